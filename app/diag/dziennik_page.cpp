@@ -45,15 +45,15 @@ DziennikPage::DziennikPage(QWidget* parent) : QWidget(parent)
     QFont f = tytul->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
     tytul->setFont(f);
-    auto* odswiez = przycisk(this, QStyle::SP_BrowserReload, QStringLiteral("Odśwież"), "odswiez");
+    auto* odswiezB = przycisk(this, QStyle::SP_BrowserReload, QStringLiteral("Odśwież"), "odswiez");
     auto* kopiuj = przycisk(this, QStyle::SP_FileDialogDetailedView, QStringLiteral("Kopiuj całość"), "kopiuj");
     auto* folder = przycisk(this, QStyle::SP_DirOpenIcon, QStringLiteral("Otwórz folder z plikami dziennika"), "folder");
-    connect(odswiez, &QToolButton::clicked, this, &DziennikPage::odswiez);
+    connect(odswiezB, &QToolButton::clicked, this, &DziennikPage::odswiez);
     connect(kopiuj, &QToolButton::clicked, this, &DziennikPage::kopiujCalosc);
     connect(folder, &QToolButton::clicked, this, &DziennikPage::otworzFolder);
     pasek->addWidget(wstecz);
     pasek->addWidget(tytul, 1);
-    pasek->addWidget(odswiez);
+    pasek->addWidget(odswiezB);
     pasek->addWidget(kopiuj);
     pasek->addWidget(folder);
     v->addLayout(pasek);

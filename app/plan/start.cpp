@@ -1,10 +1,46 @@
-// The application's entry: called by the engine once the window and the engine exist.
+// The application's entries: the window (called by the engine once the window exists) and the
+// headless commands.
+#include "app/diag/dziennik.h"
+#include "app/help/licencje.h"
+#include "app/home/home_ekran.h"
+#include "app/home/version.h"
+#include "app/komendy.h"
 #include "engine/engine.h"
 
-#include <QLabel>
+#include <QSysInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
 
 extern "C" Q_DECL_EXPORT void kelvaro_app_main(engine::Engine* engine, const QStringList* arguments)
 {
     Q_UNUSED(arguments);
-    engine->view()->setRoot(new QLabel(QStringLiteral("Kelvaro")));
+    Dziennik::start(wersjaProgramu(), nazwaPlatformy());
+    Dziennik::instalujPrzechwytywanie();
+    Dziennik::info(QStringLiteral("uruchamiam: wersja=") + wersjaProgramu() + QStringLiteral(" system=") +
+                   nazwaPlatformy() + QLatin1Char(' ') + QSysInfo::prettyProductName());
+    try {
+        Dziennik::zainstalujZamykanie();
+        QObject::connect(engine->view(), &QObject::destroyed, [] { Dziennik::czystyKoniec(); });
+        // Qt PDF needs no global set-up: each document opens its own renderer.
+        zarejestrujLicencje();
+        Dziennik::info(QStringLiteral("start zakończony — pokazuję listę planów"));
+        engine->view()->window()->setWindowTitle(QStringLiteral("Kelvaro"));
+        engine->view()->setRoot(new Home(engine));
+    } catch (const std::exception& e) {
+        Dziennik::blad(QStringLiteral("błąd w strefie głównej (start lub UI)"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        Dziennik::blad(QStringLiteral("błąd w strefie głównej (start lub UI)"), QStringLiteral("(nieznany typ)"));
+    }
+}
+
+extern "C" Q_DECL_EXPORT int kelvaro_app_command(const QStringList* arguments)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int kod = uruchomKomende(arguments ? *arguments : QStringList(), out, err);
+    out.flush();
+    err.flush();
+    return kod;
 }
