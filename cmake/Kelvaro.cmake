@@ -33,7 +33,7 @@ endfunction()
 # A GoogleTest program; every test in it is registered with ctest.
 function(kelvaro_test)
   cmake_parse_arguments(K "" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${K_NAME} ${K_SOURCES})
+  add_executable(${K_NAME} ${K_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp)
   target_link_libraries(${K_NAME} PRIVATE ${K_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Qt6::Test kelvaro_warnings)
   target_compile_definitions(${K_NAME} PRIVATE
     KELVARO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
@@ -42,7 +42,7 @@ function(kelvaro_test)
   set_target_properties(${K_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${K_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARO_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus")
+    PROPERTIES ENVIRONMENT "KELVARO_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus")
 endfunction()
 
 # kelvaro_fuzz(NAME <target> SOURCES ... [LIBS ...] CORPUS <dir>)
@@ -58,12 +58,12 @@ function(kelvaro_fuzz)
     target_link_libraries(${K_NAME} PRIVATE ${K_LIBS})
     set_target_properties(${K_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   else()
-    add_executable(${K_NAME}_replay ${K_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_executable(${K_NAME}_replay ${K_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp
+      ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp)
     target_link_libraries(${K_NAME}_replay PRIVATE ${K_LIBS} kelvaro_warnings)
     set_target_properties(${K_NAME}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
     if(KELVARO_TESTS)
       add_test(NAME fuzz_replay.${K_NAME} COMMAND ${K_NAME}_replay ${K_CORPUS})
-      set_tests_properties(fuzz_replay.${K_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY KELVARO_FUZZ_TARGETS ${K_NAME})

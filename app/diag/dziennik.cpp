@@ -33,6 +33,7 @@ struct Stan {
     bool zamykanie = false;
     bool koniec = false;
     QtMessageHandler poprzedniHandler = nullptr;
+    QStringList kandydaciTestowi;
     std::terminate_handler poprzedniTerminate = nullptr;
 };
 
@@ -179,6 +180,8 @@ void obslugaKomunikatowQt(QtMsgType typ, const QMessageLogContext& ctx, const QS
 
 QStringList Dziennik::kandydaci()
 {
+    if (!stan().kandydaciTestowi.isEmpty())
+        return stan().kandydaciTestowi;
     QStringList k;
     const QString lad = qEnvironmentVariable("LOCALAPPDATA");
     if (!lad.isEmpty())
@@ -345,6 +348,11 @@ void Dziennik::czystyKoniec()
     const QString f = folder();
     if (!f.isEmpty())
         QFile::remove(f + QStringLiteral("/sesja.txt"));
+}
+
+void Dziennik::ustawKandydatowDlaTestow(const QStringList& k)
+{
+    stan().kandydaciTestowi = k;
 }
 
 void Dziennik::resetDlaTestow()

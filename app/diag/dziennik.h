@@ -41,4 +41,6 @@ public:
 
     // Forgets all state; for tests that start the log more than once in one process.
     static void resetDlaTestow();
+    // Replaces the folder candidates (empty list: back to the real ones); for tests.
+    static void ustawKandydatowDlaTestow(const QStringList& kandydaci);
 };

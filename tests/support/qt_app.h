@@ -14,6 +14,7 @@ inline QApplication* ensureQtApp()
     static int argc = 1;
     static char arg0[] = "kelvaro_test";
     static char* argv[] = {arg0, nullptr};
-    static QApplication app(argc, argv);
-    return &app;
+    // Never destroyed: tearing Qt's GUI down from static destructors at exit crashes.
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
 }
