@@ -2,12 +2,14 @@
 // to end cleanly or be killed.
 //   dziennik_dziecko czekaj   start the log, print "gotowy", wait to be killed
 //   dziennik_dziecko czysto   start the log, end cleanly
+//   dziennik_dziecko wyjatek  capture uncaught errors, then let an exception escape
 #include "app/diag/dziennik.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <cstdio>
+#include <stdexcept>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +22,10 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         for (;;)
             QThread::sleep(1);
+    }
+    if (tryb == QLatin1String("wyjatek")) {
+        Dziennik::instalujPrzechwytywanie();
+        throw std::runtime_error("nikt tego nie złapie");
     }
     Dziennik::czystyKoniec();
     return 0;

@@ -1,5 +1,6 @@
 #include "app/diag/bezpiecznie.h"
 #include "app/diag/dziennik.h"
+#include "engine/uncaught.h"
 #include "tests/support/qt_app.h"
 
 #include <QDir>
@@ -218,6 +219,37 @@ TEST_F(DziennikTest, GuardsLogAndSwallowFailures)
     EXPECT_TRUE(l.contains("[BŁĄD] MODUL miernik: port zajęty"));
     EXPECT_TRUE(l.contains("[INFO] checkpoint: miernik/start\n"));
     EXPECT_TRUE(l.contains("[INFO] checkpoint: miernik/start-odpowiedz (ok=true)\n"));
+}
+
+TEST_F(DziennikTest, CapturesQtCriticalsAndErrorsEscapingHandlers)
+{
+    Dziennik::start("2026.11.031", "linux");
+    Dziennik::instalujPrzechwytywanie();
+    qCritical("nie można otworzyć portu");
+    qWarning("tylko ostrzeżenie Qt");
+    engine::reportUncaught("std::runtime_error (zdarzenie MouseButtonPress dla QPushButton)", "zły indeks");
+    const QString l = log();
+    EXPECT_TRUE(l.contains("[BŁĄD] QtCritical (Qt): nie można otworzyć portu")) << l.toStdString();
+    EXPECT_FALSE(l.contains("tylko ostrzeżenie Qt"));
+    EXPECT_TRUE(l.contains("[BŁĄD] std::runtime_error (zdarzenie MouseButtonPress dla QPushButton): zły indeks"));
+    qInstallMessageHandler(nullptr);
+    engine::setUncaughtHandler({});
+}
+
+TEST(DziennikProces, UncaughtExceptionIsLoggedBeforeTheProcessEnds)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LOCALAPPDATA", tmp.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(DZIENNIK_DZIECKO, {"wyjatek"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    const QString l = czytaj(tmp.path() + "/Kelvaro/logi/app.log");
+    EXPECT_TRUE(l.contains("[BŁĄD] nieprzechwycony błąd platformy: nikt tego nie złapie")) << l.toStdString();
+    EXPECT_TRUE(QFile::exists(tmp.path() + "/Kelvaro/logi/sesja.txt"));
 }
 
 TEST(DziennikProces, KilledRunIsReportedAtTheNextStart)
