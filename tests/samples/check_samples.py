@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Regenerates the sample project into a temporary folder and checks it against samples/.
+
+Usage: check_samples.py <source tree>
+"""
+
+import filecmp
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+EXPECTED_TEXT = {
+    "Rzut parteru.pdf": ["RZUT PARTERU", "Nazwa: Sala konferencyjna",
+                         "Nazwa: Pomieszczenie techniczne", "Nr: 0.02", "31,20 m²",
+                         "Ezał: 100 lx / aw 1", "Hp: 0,75", "ul. Łąkowa 12",
+                         "Przedsiębiorstwo Usługowe „Żuraw” sp. z o.o.", "1:100", "5 m"],
+    "Rzut piętra.pdf": ["RZUT PIĘTRA", "Pokój socjalny", "Sala szkoleniowa", "62,40 m²",
+                        "500 lx", "mgr inż. arch. Łucja Wróblewska", "1:100"],
+}
+EXPECTED_LAYERS = {
+    "Rzut parteru.pdf": {"pomieszczenia_obszar", "pomieszczenia_numer", "pomieszczenia_nazwa",
+                         "pomieszczenia_parametry", "xref_00", "A-WALL", "A-DOOR", "A-GLAZ",
+                         "A-GRID", "A-FURN", "A-DIMS", "A-ANNO"},
+    "Rzut piętra.pdf": {"el__arch_pomieszczenia-obszar", "el__arch_pomieszczenia-parametry",
+                        "__xref-00", "A-WALL", "A-DOOR", "A-GLAZ", "A-GRID", "A-FURN",
+                        "A-DIMS", "A-ANNO"},
+}
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("BŁĄD: " + message)
+
+
+def tree(root):
+    found = set()
+    for base, _, files in os.walk(root):
+        for name in files:
+            found.add(os.path.relpath(os.path.join(base, name), root))
+    return found
+
+
+def compare_trees(committed, fresh):
+    a, b = tree(committed), tree(fresh)
+    for name in sorted(a - b):
+        fail("w samples/Biurowiec jest plik, którego skrypt nie tworzy: " + name)
+    for name in sorted(b - a):
+        fail("skrypt tworzy plik, którego nie ma w samples/Biurowiec: " + name)
+    for name in sorted(a & b):
+        if not filecmp.cmp(os.path.join(committed, name), os.path.join(fresh, name), False):
+            fail("samples/Biurowiec/%s różni się od wygenerowanego — uruchom scripts/make-samples" % name)
+
+
+def check_pdf(path):
+    name = os.path.basename(path)
+    qpdf = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+    if qpdf.returncode != 0 or "WARNING" in qpdf.stdout + qpdf.stderr:
+        fail("qpdf --check %s: kod %d\n%s%s" % (name, qpdf.returncode, qpdf.stdout, qpdf.stderr))
+    text = subprocess.run(["pdftotext", "-enc", "UTF-8", path, "-"], capture_output=True,
+                          check=True).stdout.decode("utf-8")
+    # Word gaps are guessed by pdftotext from glyph positions, so spacing is not compared.
+    flat = re.sub(r"\s+", "", text)
+    for words in EXPECTED_TEXT[name]:
+        if re.sub(r"\s+", "", words) not in flat:
+            fail("pdftotext %s: brak tekstu „%s”" % (name, words))
+    with open(path, "rb") as f:
+        raw = f.read().decode("latin-1")
+    layers = set(re.findall(r"/Type /OCG /Name \(([^)]*)\)", raw))
+    if layers != EXPECTED_LAYERS[name]:
+        fail("%s: warstwy %s, oczekiwane %s" % (name, sorted(layers),
+                                               sorted(EXPECTED_LAYERS[name])))
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info)
+    if not size or float(size.group(1)) < 1190 or float(size.group(2)) < 841:
+        fail("%s: strona mniejsza niż A3 poziomo (%s)" % (name, size and size.group(0)))
+
+
+def check_plan_json(folder):
+    pdf = os.path.join(folder, "Rzut parteru.pdf")
+    with open(os.path.join(folder, "zalaczniki", "Rzut parteru.json"), encoding="utf-8") as f:
+        plan = json.load(f)
+    with open(pdf, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    if plan.get("sha256_pdf") != digest:
+        fail("sha256_pdf w JSON planu nie odpowiada plikowi PDF")
+    numbers = [n["nr"] for n in plan["notatki"]]
+    if max(numbers) > plan["licznik"]["notatka"] or len(set(numbers)) != len(numbers):
+        fail("numery notatek nie zgadzają się z licznikiem: %s" % numbers)
+    if max(r["id"] for r in plan["pomieszczenia"]) > plan["licznik"]["pomieszczenie"]:
+        fail("identyfikatory pomieszczeń ponad licznikiem")
+    with open(os.path.join(folder, "zalaczniki", "ustawienia-projektu.json"),
+              encoding="utf-8") as f:
+        settings = json.load(f)
+    keys = ["wersja", "nazwaProjektu", "numerProjektu", "wykonawca", "pomiaryWykonal1",
+            "pomiaryWykonal2", "miernikLux", "miernikIpz", "miernikRcd", "miernikRizo",
+            "miernikRez"]
+    if list(settings) != keys or settings["wersja"] != 1:
+        fail("ustawienia-projektu.json: klucze %s" % list(settings))
+
+
+def main(argv):
+    source = argv[1]
+    committed = os.path.join(source, "samples", "Biurowiec")
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-samples"), tmp],
+                       check=True, stdout=subprocess.DEVNULL)
+        folder = os.path.join(tmp, "Biurowiec")
+        compare_trees(committed, folder)
+        for name in EXPECTED_TEXT:
+            check_pdf(os.path.join(folder, name))
+        check_plan_json(folder)
+    print("%d błędów" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
