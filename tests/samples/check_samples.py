@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+import warstwy_pdf as W
+
 EXPECTED_TEXT = {
     "Rzut parteru.pdf": ["RZUT PARTERU", "Nazwa: Sala konferencyjna",
                          "Nazwa: Pomieszczenie techniczne", "Nr: 0.02", "31,20 m²",
@@ -29,6 +31,17 @@ EXPECTED_LAYERS = {
                         "__xref-00", "A-WALL", "A-DOOR", "A-GLAZ", "A-GRID", "A-FURN",
                         "A-DIMS", "A-ANNO"},
 }
+
+ROOMS = {
+    "Rzut parteru.pdf": {"0.01": "Korytarz", "0.02": "Biuro", "0.03": "Biuro",
+                         "0.04": "Sala konferencyjna", "0.05": "Pokój kierownika",
+                         "0.06": "Kuchnia", "0.07": "WC", "0.08": "Pomieszczenie techniczne",
+                         "0.09": "Hol wejściowy", "0.10": "Archiwum"},
+    "Rzut piętra.pdf": {"101": "Korytarz", "102": "Biuro open space", "103": "Sala szkoleniowa",
+                        "104": "Biuro", "105": "Pokój socjalny", "106": "WC",
+                        "107": "Serwerownia", "108": "Poczekalnia", "109": "Biuro"},
+}
+SCALE = {"Rzut parteru.pdf": (100, "bar"), "Rzut piętra.pdf": (100, "title")}
 
 failures = []
 
@@ -81,6 +94,59 @@ def check_pdf(path):
         fail("%s: strona mniejsza niż A3 poziomo (%s)" % (name, size and size.group(0)))
 
 
+def check_rooms(name, drawing, expected=None):
+    """Every outline holds exactly one whole label block, read as the expected room.
+    Returns the rooms read (number -> name) and the number of outlines."""
+    blocks = W.label_blocks(drawing)
+    pt_per_m = W.PT_PER_M_1_1 / 100
+    found, used = {}, set()
+    polygons = W.outlines(drawing)
+    for poly in polygons:
+        hits = [i for i, b in enumerate(blocks) if any(W.inside(poly, t[2], t[3]) for t in b)]
+        if len(hits) != 1 or not all(W.inside(poly, t[2], t[3]) for t in blocks[hits[0]]):
+            fail("%s: obrys %s ma bloki etykiet %s" % (name, poly[0], hits))
+            continue
+        block = blocks[hits[0]]
+        used.add(hits[0])
+        number, room = W.designation(block)
+        found[number] = room
+        areas = [t[1] for t in block if W.AREA_LINE.match(t[1].strip())]
+        real = W.polygon_area(poly) / pt_per_m ** 2
+        if len(areas) != 1 or abs(float(W.AREA_LINE.match(areas[0]).group(1).replace(",", "."))
+                                  - real) > 0.006:
+            fail("%s: %s — pole na etykiecie %s, z obrysu %.3f m²" % (name, number, areas, real))
+        if not W.required_lux(block):
+            fail("%s: %s — brak wymaganego natężenia na etykiecie" % (name, number))
+    if expected is not None and found != expected:
+        fail("%s: odczytane pomieszczenia %s, oczekiwane %s" % (name, found, expected))
+    if len(used) != len(blocks):
+        fail("%s: %d bloków etykiet poza obrysami" % (name, len(blocks) - len(used)))
+    return found, len(polygons)
+
+
+def check_heavy(source, tmp, segments=20000, labels=300):
+    """The benchmark plan holds exactly the segments and texts asked for, every room labelled."""
+    path = os.path.join(tmp, "ciezki.pdf")
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "gen-plan"), "--heavy", path,
+                    "--segments", str(segments), "--labels", str(labels)],
+                   check=True, stdout=subprocess.DEVNULL)
+    qpdf = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+    if qpdf.returncode != 0:
+        fail("qpdf --check ciezki.pdf: kod %d\n%s" % (qpdf.returncode, qpdf.stdout))
+    with open(path, "rb") as f:
+        drawing = W.Drawing(f.read())
+    if drawing.segments != segments or len(drawing.texts) != labels:
+        fail("ciezki.pdf: %d odcinków i %d tekstów zamiast %d i %d"
+             % (drawing.segments, len(drawing.texts), segments, labels))
+    if drawing.width < 3370 or drawing.height < 2383:
+        fail("ciezki.pdf: strona %.0f × %.0f, a nie A0" % (drawing.width, drawing.height))
+    found, outlines = check_rooms("ciezki.pdf", drawing)
+    if outlines < 1 or len(found) != outlines:
+        fail("ciezki.pdf: %d obrysów, %d różnych numerów" % (outlines, len(found)))
+    if W.scale(drawing) != (100, "bar"):
+        fail("ciezki.pdf: skala %s" % (W.scale(drawing),))
+
+
 def check_plan_json(folder):
     pdf = os.path.join(folder, "Rzut parteru.pdf")
     with open(os.path.join(folder, "zalaczniki", "Rzut parteru.json"), encoding="utf-8") as f:
@@ -114,7 +180,13 @@ def main(argv):
         compare_trees(committed, folder)
         for name in EXPECTED_TEXT:
             check_pdf(os.path.join(folder, name))
+            with open(os.path.join(folder, name), "rb") as f:
+                drawing = W.Drawing(f.read())
+            check_rooms(name, drawing, ROOMS[name])
+            if W.scale(drawing) != SCALE[name]:
+                fail("%s: skala %s, oczekiwana %s" % (name, W.scale(drawing), SCALE[name]))
         check_plan_json(folder)
+        check_heavy(source, tmp)
     print("%d błędów" % len(failures))
     return 1 if failures else 0
 
