@@ -124,6 +124,26 @@ def check_rooms(name, drawing, expected=None):
     return found, len(polygons)
 
 
+def check_exchange(folder, drawing):
+    """The rooms exchange file traces the ground floor's outlines and names its plan."""
+    with open(os.path.join(folder, "Rzut parteru_pomieszczenia.json"), encoding="utf-8") as f:
+        data = json.load(f)
+    if data.get("typ") != "pomieszczenia" or not os.path.isfile(os.path.join(folder,
+                                                                             data.get("plan"))):
+        fail("plik pomieszczeń: typ %r, plan %r" % (data.get("typ"), data.get("plan")))
+    outlines = W.outlines(drawing)
+    rooms = data["pomieszczenia"]
+    for room in rooms:
+        pts = list(zip(room["pts"][::2], room["pts"][1::2]))
+        if not any(len(o) == len(pts) and all(abs(a - c) < 0.006 and abs(b - d) < 0.006
+                                              for (a, b), (c, d) in zip(o, pts))
+                   for o in outlines):
+            fail("plik pomieszczeń: %s nie leży na obrysie z rysunku" % room["oznaczenie"])
+    if len(rooms) != len(outlines) or max(r["id"] for r in rooms) > data["licznik"]:
+        fail("plik pomieszczeń: %d pomieszczeń na %d obrysów, licznik %s"
+             % (len(rooms), len(outlines), data["licznik"]))
+
+
 def check_heavy(source, tmp, segments=20000, labels=300):
     """The benchmark plan holds exactly the segments and texts asked for, every room labelled."""
     path = os.path.join(tmp, "ciezki.pdf")
@@ -185,6 +205,8 @@ def main(argv):
             check_rooms(name, drawing, ROOMS[name])
             if W.scale(drawing) != SCALE[name]:
                 fail("%s: skala %s, oczekiwana %s" % (name, W.scale(drawing), SCALE[name]))
+            if name == "Rzut parteru.pdf":
+                check_exchange(folder, drawing)
         check_plan_json(folder)
         check_heavy(source, tmp)
     print("%d błędów" % len(failures))

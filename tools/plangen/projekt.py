@@ -14,6 +14,7 @@ ATTACHMENTS = "zalaczniki"
 T0 = 1796112725000  # 2026-12-01 09:12:05 +01:00, first note of the site visit
 
 VIOLET = 0x7E57C2   # room colour for a working plane between 0.65 and 0.95 m
+GREEN, RED = 0x2E7D32, 0xE53935
 RED_ARGB = 0xFFE53935
 BLUE_ARGB = 0xFF1565C0
 
@@ -42,6 +43,29 @@ def _room_record(rid, room, minutes):
     return {"id": rid, "page": 1, "pts": pts, "oznaczenie": room.number + " " + room.name,
             "rgb": VIOLET, "ts": T0 + minutes * 60000,
             "parametry": {"Hp": "0,75", "Ezał": "500 lx"}}
+
+
+def _colour_for(hp_text):
+    """Room colour from the working-plane height, as the program derives it."""
+    hp = float(hp_text.replace(",", "."))
+    return GREEN if hp > 0.95 else VIOLET if hp > 0.65 else RED
+
+
+def rooms_exchange_file():
+    """All ground-floor rooms as saved by a technician after importing them from the layers."""
+    records = []
+    for rid, room in enumerate(rzut.GROUND.rooms, start=1):
+        params = {"Nr": room.number, "Nazwa": room.name, "Powierzchnia": room.area_text()}
+        params.update(room.params)
+        record = _room_record(rid, room, 60)
+        record.update(oznaczenie=room.number + " " + room.name, rgb=_colour_for(params["Hp"]),
+                      parametry=params)
+        records.append(record)
+    data = {"aplikacja": "kelvaro", "typ": "pomieszczenia", "wersja": 1,
+            "zapisano": "2026-12-01T10:15:00.000", "plan": "Rzut parteru.pdf",
+            "skala_pt_na_metr": rzut.PT_PER_M, "licznik": len(records),
+            "pomieszczenia": records}
+    return json.dumps(data, ensure_ascii=False, indent=2)
 
 
 def plan_json(pdf_bytes):
@@ -109,6 +133,10 @@ def write_project(out_dir):
     with open(ground, "rb") as f:
         ground_bytes = f.read()
     written = [ground, upper]
+    exchange = os.path.join(root, "Rzut parteru_pomieszczenia.json")
+    with open(exchange, "w", encoding="utf-8", newline="\n") as f:
+        f.write(rooms_exchange_file())
+    written.append(exchange)
     for name, text in (("Rzut parteru.json", plan_json(ground_bytes)),
                        ("ustawienia-projektu.json", project_settings())):
         path = os.path.join(att, name)
