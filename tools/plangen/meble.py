@@ -57,13 +57,13 @@ def sala(c, P, room):
 
 def kuchnia(c, P, room):
     _box(c, P, room.x0 + 0.1, room.y1 - 0.7, room.x1 - room.x0 - 1.9, 0.6)
-    _chair_ring = [(0.3, -0.3), (0.9, -0.3), (0.3, 1.1), (0.9, 1.1)]
+    chairs = [(0.3, -0.3), (0.9, -0.3), (0.3, 1.1), (0.9, 1.1)]
     sx, sy = P(room.x0 + 1.2, room.y1 - 0.4)
     ex, _ = P(room.x0 + 1.4, room.y1 - 0.4)
     c.circle(sx, sy, ex - sx)
     tx, ty = room.x1 - 1.8, room.y0 + 0.7
     _box(c, P, tx, ty, 1.2, 0.8)
-    for dx, dy in _chair_ring:
+    for dx, dy in chairs:
         _chair(c, P, tx + dx, ty + dy)
 
 
