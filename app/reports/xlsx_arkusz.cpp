@@ -1,0 +1,223 @@
+#include "app/reports/xlsx_arkusz.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+QString StylKomorki::klucz() const
+{
+    return QStringLiteral("%1%2%3%4|%5|%6|%7|%8|%9|%10|%11|%12")
+        .arg(int(dol)).arg(int(gora)).arg(int(lewo)).arg(int(prawo))
+        .arg(int(pogrubienie)).arg(rozmiar).arg(obrot)
+        .arg(tlo ? qint64(*tlo) : -1).arg(int(zawijaj)).arg(format).arg(int(wysrodkuj)).arg(czcionka);
+}
+
+const Komorka* Arkusz::komorka(int r, int c) const
+{
+    const auto it = komorki_.find({r, c});
+    return it == komorki_.end() ? nullptr : &it->second;
+}
+
+QString nazwaKolumny(int c)
+{
+    QString s;
+    for (int n = c + 1; n > 0; n = (n - 1) / 26)
+        s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+QString adresKomorki(int r, int c) { return nazwaKolumny(c) + QString::number(r + 1); }
+
+namespace {
+
+QString tekstLiczby(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("—");
+    return QString::number(v, 'g', 15);
+}
+
+// The writer rejects texts above the spreadsheet's cell limit; keep what fits.
+QByteArray utf8Komorki(const QString& t)
+{
+    constexpr int limit = 32767;
+    if (t.size() <= limit)
+        return t.toUtf8();
+    int n = limit;
+    if (t.at(n - 1).isHighSurrogate())
+        --n;
+    return t.left(n).toUtf8();
+}
+
+struct Zamykacz {
+    void operator()(lxw_workbook* wb) const
+    {
+        if (wb)
+            workbook_close(wb);
+    }
+};
+
+class Formaty {
+public:
+    explicit Formaty(lxw_workbook* wb) : wb_(wb) {}
+    lxw_format* operator()(const std::optional<StylKomorki>& s)
+    {
+        if (!s)
+            return nullptr;
+        const QString k = s->klucz();
+        const auto it = cache_.find(k);
+        if (it != cache_.end())
+            return it->second;
+        lxw_format* f = workbook_add_format(wb_);
+        const QByteArray czcionka = s->czcionka.toUtf8();
+        format_set_font_name(f, czcionka.constData());
+        format_set_font_size(f, s->rozmiar);
+        if (s->pogrubienie)
+            format_set_bold(f);
+        if (s->dol)
+            format_set_bottom(f, LXW_BORDER_THIN);
+        if (s->gora)
+            format_set_top(f, LXW_BORDER_THIN);
+        if (s->lewo)
+            format_set_left(f, LXW_BORDER_THIN);
+        if (s->prawo)
+            format_set_right(f, LXW_BORDER_THIN);
+        if (s->obrot != 0)
+            format_set_rotation(f, static_cast<int16_t>(s->obrot));
+        if (s->tlo) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, *s->tlo & 0xFFFFFFu);
+        }
+        if (s->zawijaj)
+            format_set_text_wrap(f);
+        if (s->format != QLatin1String("General")) {
+            const QByteArray nf = s->format.toUtf8();
+            format_set_num_format(f, nf.constData());
+        }
+        if (s->wysrodkuj) {
+            format_set_align(f, LXW_ALIGN_CENTER);
+            format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        }
+        cache_.emplace(k, f);
+        return f;
+    }
+
+private:
+    lxw_workbook* wb_;
+    std::unordered_map<QString, lxw_format*> cache_;
+};
+
+void sprawdz(lxw_error e, const Arkusz& a, int r, int c)
+{
+    if (e != LXW_NO_ERROR)
+        throw BladSkoroszytu(QStringLiteral("Arkusz %1, komórka %2: %3")
+                                 .arg(a.nazwa(), adresKomorki(r, c), QString::fromUtf8(lxw_strerror(e)))
+                                 .toStdString());
+}
+
+void zapiszArkusz(lxw_worksheet* ws, const Arkusz& a, Formaty& formaty)
+{
+    for (const auto& [c, w] : a.szerokosci())
+        worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), w, nullptr);
+
+    std::set<int> wiersze;
+    for (const auto& [r, h] : a.wysokosci())
+        wiersze.insert(r);
+    for (int r1 : a.grupy())
+        wiersze.insert(r1 - 1);
+    for (int r : wiersze) {
+        const auto h = a.wysokosci().find(r);
+        lxw_row_col_options opcje{0, static_cast<uint8_t>(a.grupy().count(r + 1) ? 1 : 0), 0};
+        worksheet_set_row_opt(ws, static_cast<lxw_row_t>(r), h == a.wysokosci().end() ? LXW_DEF_ROW_HEIGHT : h->second,
+                              nullptr, &opcje);
+    }
+    if (!a.grupy().empty())
+        worksheet_outline_settings(ws, LXW_TRUE, LXW_FALSE, LXW_FALSE, LXW_FALSE);
+
+    for (const auto& m : a.scalenia()) {
+        if (m.r1 == m.r2 && m.c1 == m.c2)
+            continue;
+        sprawdz(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.r1), static_cast<lxw_col_t>(m.c1),
+                                      static_cast<lxw_row_t>(m.r2), static_cast<lxw_col_t>(m.c2), "", nullptr),
+                a, m.r1, m.c1);
+    }
+
+    for (const auto& [rc, k] : a.komorki()) {
+        const auto r = static_cast<lxw_row_t>(rc.first);
+        const auto c = static_cast<lxw_col_t>(rc.second);
+        lxw_format* f = formaty(k.styl);
+        lxw_error e = LXW_NO_ERROR;
+        if (const auto* t = std::get_if<QString>(&k.wartosc)) {
+            // always a string cell: a note text starting with "=" stays text
+            e = t->isEmpty() ? worksheet_write_blank(ws, r, c, f)
+                             : worksheet_write_string(ws, r, c, utf8Komorki(*t).constData(), f);
+        } else if (const auto* v = std::get_if<double>(&k.wartosc)) {
+            e = std::isfinite(*v) ? worksheet_write_number(ws, r, c, *v, f)
+                                  : worksheet_write_string(ws, r, c, "—", f);
+        } else if (const auto* fo = std::get_if<Formula>(&k.wartosc)) {
+            const QByteArray tekst = fo->tekst.toUtf8();
+            if (const auto* n = std::get_if<double>(&fo->wynik))
+                e = worksheet_write_formula_num(ws, r, c, tekst.constData(), f, *n);
+            else
+                e = worksheet_write_formula_str(ws, r, c, tekst.constData(), f,
+                                                std::get<QString>(fo->wynik).toUtf8().constData());
+        } else {
+            e = worksheet_write_blank(ws, r, c, f);
+        }
+        sprawdz(e, a, rc.first, rc.second);
+    }
+    // Page layout written directly; the package passes then find nothing to change.
+    worksheet_set_margins(ws, 0.79, 0.39, 0.75, 0.75);
+    lxw_header_footer_options naglowek{};
+    naglowek.margin = 0.31;
+    worksheet_set_header_opt(ws, "", &naglowek);
+    worksheet_set_footer_opt(ws, "", &naglowek);
+    worksheet_center_horizontally(ws);
+}
+
+} // namespace
+
+QString tekstWartosci(const WartoscKomorki& w)
+{
+    if (const auto* t = std::get_if<QString>(&w))
+        return *t;
+    if (const auto* v = std::get_if<double>(&w))
+        return tekstLiczby(*v);
+    if (const auto* f = std::get_if<Formula>(&w)) {
+        if (const auto* n = std::get_if<double>(&f->wynik))
+            return tekstLiczby(*n);
+        return std::get<QString>(f->wynik);
+    }
+    return {};
+}
+
+void zapiszSkoroszyt(const Skoroszyt& skoroszyt, const QString& sciezka)
+{
+    const QByteArray plik = QFile::encodeName(sciezka);
+    const QByteArray tmp = QFile::encodeName(QFileInfo(sciezka).absolutePath());
+    lxw_workbook_options opcje{};
+    opcje.constant_memory = LXW_FALSE;
+    opcje.tmpdir = const_cast<char*>(tmp.constData());
+    lxw_workbook* wb = workbook_new_opt(plik.constData(), &opcje);
+    if (!wb)
+        throw BladSkoroszytu("Nie można utworzyć skoroszytu");
+    std::unique_ptr<lxw_workbook, Zamykacz> straz(wb);
+    Formaty formaty(wb);
+    for (const Arkusz& a : skoroszyt.arkusze) {
+        const QByteArray nazwa = a.nazwa().toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nazwa.constData());
+        if (!ws)
+            throw BladSkoroszytu(QStringLiteral("Nie można dodać arkusza %1").arg(a.nazwa()).toStdString());
+        zapiszArkusz(ws, a, formaty);
+    }
+    straz.release();
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR)
+        throw BladSkoroszytu(QStringLiteral("Zapis skoroszytu %1: %2")
+                                 .arg(sciezka, QString::fromUtf8(lxw_strerror(e))).toStdString());
+}

@@ -1,0 +1,185 @@
+#include "app/reports/xlsx_marginesy.h"
+
+#include "app/reports/xlsx_zip.h"
+
+#include <QRegularExpression>
+
+#include <set>
+
+namespace {
+
+// Inches with 2 decimals, trailing zeros (and a bare point) stripped.
+QString liczba(double cm)
+{
+    static const QRegularExpression zera(QStringLiteral("\\.?0+$"));
+    QString s = QString::number(cm / 2.54, 'f', 2);
+    s.remove(zera);
+    return s;
+}
+
+const QRegularExpression& marginesy()
+{
+    static const QRegularExpression re(QStringLiteral("<pageMargins\\b[^>]*/>"));
+    return re;
+}
+
+} // namespace
+
+QString elementMarginesow()
+{
+    return QStringLiteral("<pageMargins left=\"%1\" right=\"%2\" top=\"%3\" bottom=\"%4\" header=\"%5\" footer=\"%6\"/>")
+        .arg(liczba(2), liczba(1), liczba(1.9), liczba(1.9), liczba(0.8), liczba(0.8));
+}
+
+QString wysrodkujXlsx(const QString& xml)
+{
+    const auto m = marginesy().match(xml);
+    if (!m.hasMatch())
+        return xml;
+    static const QRegularExpression opcje(QStringLiteral("<printOptions\\b[^>]*/>"));
+    QRegularExpressionMatch ostatnia;
+    for (auto it = opcje.globalMatch(QStringView(xml).left(m.capturedStart(0))); it.hasNext();)
+        ostatnia = it.next();
+    QString wynik = xml;
+    if (!ostatnia.hasMatch()) {
+        wynik.insert(m.capturedStart(0), QStringLiteral("<printOptions horizontalCentered=\"1\"/>"));
+        return wynik;
+    }
+    QString tag = ostatnia.captured(0);
+    static const QRegularExpression juz(QStringLiteral("horizontalCentered=\"(?:1|true)\""));
+    static const QRegularExpression inna(QStringLiteral("horizontalCentered=\"[^\"]*\""));
+    if (juz.match(tag).hasMatch())
+        return xml;
+    if (inna.match(tag).hasMatch())
+        tag.replace(inna, QStringLiteral("horizontalCentered=\"1\""));
+    else
+        tag.insert(tag.size() - 2, QStringLiteral(" horizontalCentered=\"1\""));
+    wynik.replace(ostatnia.capturedStart(0), ostatnia.capturedLength(0), tag);
+    return wynik;
+}
+
+std::optional<QString> podmienMarginesyXml(const QString& xml)
+{
+    if (!xml.contains(QLatin1String("<worksheet")))
+        return std::nullopt;
+    QString wynik = xml;
+    const QString element = elementMarginesow();
+    const auto m = marginesy().match(xml);
+    if (m.hasMatch()) {
+        wynik.replace(m.capturedStart(0), m.capturedLength(0), element);
+    } else {
+        static const char* const nastepne[] = {
+            "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+            "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "picture",
+            "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+        qsizetype gdzie = -1;
+        for (const char* n : nastepne) {
+            const QRegularExpression re(QStringLiteral("<%1\\b").arg(QLatin1String(n)));
+            const auto t = re.match(xml);
+            if (t.hasMatch()) {
+                gdzie = t.capturedStart(0);
+                break;
+            }
+        }
+        if (gdzie < 0)
+            gdzie = xml.lastIndexOf(QLatin1String("</worksheet>"));
+        if (gdzie < 0)
+            return std::nullopt;
+        wynik.insert(gdzie, element);
+    }
+    return wysrodkujXlsx(wynik);
+}
+
+QByteArray ustawMarginesyXlsx(const QByteArray& xlsx)
+{
+    auto wpisy = otworzPaczke(xlsx);
+    if (!wpisy)
+        return xlsx;
+    bool zmiana = false;
+    for (auto& w : *wpisy) {
+        if (!w.nazwa.startsWith(QLatin1String("xl/worksheets/")) || !w.nazwa.endsWith(QLatin1String(".xml")))
+            continue;
+        const QString xml = QString::fromUtf8(w.dane);
+        const auto nowy = podmienMarginesyXml(xml);
+        if (nowy && *nowy != xml) {
+            w.dane = nowy->toUtf8();
+            zmiana = true;
+        }
+    }
+    if (!zmiana)
+        return xlsx;
+    const QByteArray wynik = zbudujPaczke(*wpisy);
+    return wynik.isEmpty() ? xlsx : wynik;
+}
+
+QByteArray usunOsieroconeRysunkiXlsx(const QByteArray& xlsx)
+{
+    auto wpisy = otworzPaczke(xlsx);
+    if (!wpisy)
+        return xlsx;
+    static const QRegularExpression relsArkusza(QStringLiteral("^xl/worksheets/_rels/(.+\\.xml)\\.rels$"));
+    static const QRegularExpression rysunek(QStringLiteral("<Relationship\\b[^>]*Type=\"[^\"]*/drawing\"[^>]*/>"));
+    static const QRegularExpression cel(QStringLiteral("Target=\"([^\"]+)\""));
+    std::set<QString> usun, zachowaj;
+    std::vector<std::pair<QString, QByteArray>> podmiany;
+    for (const auto& w : *wpisy) {
+        const auto m = relsArkusza.match(w.nazwa);
+        if (!m.hasMatch())
+            continue;
+        const QString rels = QString::fromUtf8(w.dane);
+        std::vector<QRegularExpressionMatch> relacje;
+        for (auto it = rysunek.globalMatch(rels); it.hasNext();)
+            relacje.push_back(it.next());
+        if (relacje.empty())
+            continue;
+        const WpisPaczki* arkusz = wpis(*wpisy, QStringLiteral("xl/worksheets/") + m.captured(1));
+        const bool maRysunek = arkusz && QString::fromUtf8(arkusz->dane).contains(QRegularExpression(QStringLiteral("<drawing\\b")));
+        for (const auto& r : relacje) {
+            const auto t = cel.match(r.capturedView(0));
+            if (!t.hasMatch())
+                continue;
+            QString docel = t.captured(1);
+            const auto i = docel.indexOf(QLatin1String("../"));
+            if (i >= 0)
+                docel.replace(i, 3, QStringLiteral("xl/"));
+            if (maRysunek) {
+                zachowaj.insert(docel);
+            } else {
+                usun.insert(docel);
+                usun.insert(QStringLiteral("xl/drawings/_rels/") + docel.section(u'/', -1) + QStringLiteral(".rels"));
+            }
+        }
+        if (!maRysunek) {
+            QString nowy = rels;
+            nowy.remove(rysunek);
+            if (!nowy.contains(QRegularExpression(QStringLiteral("<Relationship\\b"))))
+                usun.insert(w.nazwa);
+            else
+                podmiany.emplace_back(w.nazwa, nowy.toUtf8());
+        }
+    }
+    for (const auto& z : zachowaj)
+        usun.erase(z);
+    if (usun.empty() && podmiany.empty())
+        return xlsx;
+    std::vector<WpisPaczki> nowe;
+    for (auto& w : *wpisy) {
+        if (usun.count(w.nazwa))
+            continue;
+        for (const auto& [nazwa, dane] : podmiany)
+            if (nazwa == w.nazwa)
+                w.dane = dane;
+        if (w.nazwa == QLatin1String("[Content_Types].xml")) {
+            QString typy = QString::fromUtf8(w.dane);
+            for (const auto& u : usun) {
+                const QRegularExpression override_(QStringLiteral("<Override\\b[^>]*PartName=\"/") +
+                                                   QRegularExpression::escape(u) + QStringLiteral("\"[^>]*/>"));
+                typy.remove(override_);
+            }
+            w.dane = typy.toUtf8();
+        }
+        nowe.push_back(std::move(w));
+    }
+    const QByteArray wynik = zbudujPaczke(nowe);
+    return wynik.isEmpty() ? xlsx : wynik;
+}
