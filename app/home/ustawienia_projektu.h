@@ -1,0 +1,36 @@
+#pragma once
+// The project data of a folder of plans ("ustawienia-projektu.json" in its attachments folder),
+// read for the heads of the reports.
+
+#include <QString>
+
+#include <optional>
+
+struct UstawieniaProjektu {
+    QString nazwaProjektu;
+    QString numerProjektu;
+    QString wykonawca;
+    QString pomiaryWykonal1;
+    QString pomiaryWykonal2;
+    QString miernikLux;
+    QString miernikIpz;
+    QString miernikRcd;
+    QString miernikRizo;
+    QString miernikRez;
+
+    // Number and name, trimmed, joined by a blank; whichever is present.
+    QString naglowek() const;
+    UstawieniaProjektu kopia() const { return *this; }
+    friend bool operator==(const UstawieniaProjektu&, const UstawieniaProjektu&) = default;
+};
+
+// folder/zalaczniki/ustawienia-projektu.json
+QString plikUstawienProjektu(const QString& folder);
+// The file of the older layout, directly in the folder.
+QString staryPlikUstawienProjektu(const QString& folder);
+
+// None when there is no file, it is damaged, of a newer program or cannot be read. A file of
+// the older layout is moved into the attachments folder first.
+std::optional<UstawieniaProjektu> wczytajUstawieniaProjektu(const QString& folder);
+// Decodes the file's text; none for anything but a version-1 object with text fields.
+std::optional<UstawieniaProjektu> ustawieniaZJson(const QByteArray& tekst);
