@@ -1,0 +1,90 @@
+#pragma once
+// The plan document: its values, the loaders that read them from the plan JSON file, the
+// numbering of objects when a plan is opened, and the save of the whole document.
+
+#include "app/plan/json_dom.h"
+#include "app/plan/pomieszczenie.h"
+#include "app/plan/rekordy.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+// A plan JSON file that exists but cannot be read as a plan; the plan must not be opened empty.
+class BladPlanu : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Larger files are refused before reading: a real plan stays far below this.
+constexpr qint64 kMaksRozmiarPlanuJson = 256LL * 1024 * 1024;
+
+using LicznikiKodow = QMap<QString, int>;
+using ObrotStron = QMap<int, int>;
+
+// Every value of a plan JSON file, decoded once.
+struct PlanDokument {
+    QList<Note> notes;
+    QList<Stroke> strokes;
+    QList<Pomieszczenie> pomieszczenia;
+    int64_t licznikNotatek = 0;
+    int64_t licznikRysunkow = 0;
+    int64_t licznikPomieszczen = 0;
+    LicznikiKodow kody;
+    std::optional<QString> kodOstatni;
+    LicznikiKodow instalacje;
+    ObrotStron obrot;
+    std::optional<QString> sha256Pdf;
+    std::optional<double> skalaPtNaMetr;
+};
+
+// Throws BladPlanu when the file exists but is not JSON or holds a bad note; no file: empty.
+QList<Note> loadPlanNotes(const QString& pdfPath);
+QList<Stroke> loadPlanStrokes(const QString& pdfPath);
+QList<Pomieszczenie> loadPlanPomieszczenia(const QString& pdfPath);
+std::pair<int64_t, int64_t> loadPlanSeq(const QString& pdfPath);
+int64_t loadPlanPomieszczenieSeq(const QString& pdfPath);
+LicznikiKodow loadPlanKody(const QString& pdfPath);
+std::optional<QString> loadPlanKodOstatni(const QString& pdfPath);
+LicznikiKodow loadPlanInstalacje(const QString& pdfPath);
+ObrotStron loadPlanObrot(const QString& pdfPath);
+std::optional<QString> loadPlanShaPdf(const QString& pdfPath);
+std::optional<double> loadPlanSkalaPtNaMetr(const QString& pdfPath);
+
+// All of the above from one reading of the file; throws as loadPlanNotes does.
+PlanDokument wczytajPlan(const QString& pdfPath);
+// The same from decoded JSON (top level object, bare note list of the oldest form, or other).
+PlanDokument planZJson(const Json& dokument);
+
+// Numbers notes without a number (by creation time) and strokes without an id; returns the
+// new (note counter, stroke counter).
+std::pair<int64_t, int64_t> migratePlanSeq(QList<Note>& notes, QList<Stroke>& strokes, std::pair<int64_t, int64_t> liczniki);
+int64_t migratePlanPomieszczenia(QList<Pomieszczenie>& pomieszczenia, int64_t licznik);
+// Older installation counters merged under their normalised code names, the larger value kept.
+void scalInstalacje(LicznikiKodow& kody, const LicznikiKodow& instalacje);
+
+struct OpcjeZapisuPlanu {
+    std::optional<ObrotStron> obrot;
+    std::optional<QString> sha256Pdf;
+    std::optional<double> skalaPtNaMetr;
+};
+
+// Writes the whole plan document (through a temporary file, so a crash never truncates it).
+// Values not given in `opcje` are kept from the existing file. Throws on a write failure.
+void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<Stroke>& strokes,
+                  int64_t licznikNotatek, int64_t licznikRysunkow, const std::optional<QString>& kodOstatni,
+                  const LicznikiKodow& kody, const QList<Pomieszczenie>& pomieszczenia,
+                  int64_t licznikPomieszczen, const OpcjeZapisuPlanu& opcje = {});
+// The compact text savePlanJson writes, given the values kept from the existing file.
+std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_t licznikNotatek,
+                           int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
+                           const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen,
+                           const ObrotStron& obrot, const std::optional<QString>& sha256Pdf,
+                           const std::optional<double>& skalaPtNaMetr);
+
+// Reads and decodes a JSON file with the size cap; throws BladPlanu (with the reason).
+Json czytajPlikJson(const QString& plik, qint64 maksRozmiar = kMaksRozmiarPlanuJson);

@@ -1,0 +1,57 @@
+#pragma once
+// Where a plan's files lie beside its PDF, the migration of older layouts, safe whole-file
+// writes, attachment names and the resolution of attachment links.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The attachments folder "zalaczniki" beside the plan, after moving files from the former "foto".
+QString fotoDir(const QString& pdfPath);
+
+QString notesJson(const QString& pdfPath);
+QString notesXlsx(const QString& pdfPath);
+QString planBaseCopy(const QString& pdfPath);
+QString oldNotesJson(const QString& pdfPath);
+QString oldNotesXlsx(const QString& pdfPath);
+QString oldPlanBaseCopy(const QString& pdfPath);
+QString legacyJson(const QString& pdfPath);
+QString legacyPhotos(const QString& pdfPath);
+
+// Runs the layout migration, then the first existing of the current, older and oldest JSON file.
+std::optional<QString> planJsonFile(const QString& pdfPath);
+// Moves files of older layouts into the current one; never fails.
+void migratePlanLayout(const QString& pdfPath);
+
+// Writes the whole text to target + ".tmp", flushes it to disk and renames it over the target.
+// Throws std::runtime_error; the target then keeps its old content.
+void zapiszJsonAtomowo(const QString& target, const QByteArray& text);
+
+// Puts the clean copy back over a plan PDF that carries the program's marker.
+void przywrocCzystyPlan(const QString& pdfPath);
+// True when the file exists, can be read and its first 4,000,000 bytes lack "kelvaro".
+bool pdfLooksUntouched(const QString& file);
+
+// "YYYYMMDD_HHMMSS" of a local time.
+QString photoStamp(const QDateTime& czas);
+// A free attachment name in `folder`: stamp + extension, else stamp + "_2", "_3", ... + extension.
+QString nazwaZalacznika(const QString& folder, const QDateTime& czas, const QString& rozszerzenie);
+// The lower-cased extension (with its dot) of a picked file, or `domyslne` when it has none.
+QString rozszerzenieZalacznika(const QString& plik, const QString& domyslne);
+
+// "zalaczniki/" + the name percent-encoded as a URI component.
+QString zalacznikUri(const QString& nazwa);
+QString zalacznikRelPath(const QString& prefiks, const QString& nazwa);
+// The attachment's path in a cloud folder, beside the plan's relative path.
+QString zalacznikPlanuWChmurze(const QString& relPdf, const QString& nazwa);
+
+// The existing attachment a link of the plan PDF points to. Only files inside the plan's folder
+// are ever returned: a link cannot reach other files of the computer.
+std::optional<QString> rozwiazZalacznikPlanu(const QString& sciezkaLinku, const QString& folderPlanu,
+                                             const QString& folderZalacznikow);
+
+// The display path of the plan's folder (written into photo metadata).
+QString planFolderPath(const std::optional<QString>& relPath, const QString& pdfPath,
+                       const std::optional<QString>& nazwaFolderuChmury);

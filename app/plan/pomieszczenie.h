@@ -1,0 +1,40 @@
+#pragma once
+// A room outline of a plan: the record and its JSON form (geometry lives in app/rooms).
+
+#include "app/plan/json_dom.h"
+#include "app/rooms/pomieszczenia.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+constexpr int kKolorPomieszczeniaDomyslny = 0x1565C0;
+
+struct Pomieszczenie {
+    int64_t id = 0;
+    int page = 1;
+    std::vector<double> pts;
+    QString oznaczenie;
+    int rgb = kKolorPomieszczeniaDomyslny;
+    int64_t ts = 0;
+    ParametryPomieszczenia parametry;
+
+    Pomieszczenie() = default;
+    // A missing ts takes the id.
+    Pomieszczenie(int64_t id, int page, std::vector<double> pts, QString oznaczenie, int rgb,
+                  std::optional<int64_t> ts = std::nullopt,
+                  std::optional<ParametryPomieszczenia> parametry = std::nullopt);
+
+    int liczbaWierzcholkow() const { return static_cast<int>(pts.size() / 2); }
+    // The designation trimmed, or "pomieszczenie #<id>" when it is empty.
+    QString opis() const;
+
+    Json toJson() const;
+    // Throws BladRekordu for a missing page or a non-numeric coordinate.
+    static Pomieszczenie fromJson(const Json& j);
+    friend bool operator==(const Pomieszczenie&, const Pomieszczenie&) = default;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// A plan folder in a temporary directory for the plan tests.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class FolderPlanu {
+public:
+    FolderPlanu() { EXPECT_TRUE(dir_.isValid()); }
+    QString sciezka(const QString& wzgledna) const { return dir_.path() + u'/' + wzgledna; }
+    QString pdf() const { return sciezka(QStringLiteral("plan.pdf")); }
+    QString json() const { return sciezka(QStringLiteral("zalaczniki/plan.json")); }
+
+    void zapisz(const QString& wzgledna, const QByteArray& tresc) const
+    {
+        const QString p = sciezka(wzgledna);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(tresc);
+    }
+    QByteArray czytaj(const QString& wzgledna) const
+    {
+        QFile f(sciezka(wzgledna));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.readAll();
+    }
+    bool jest(const QString& wzgledna) const { return QFileInfo::exists(sciezka(wzgledna)); }
+    void pdfPlanu(const QByteArray& tresc = "%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n") const
+    {
+        zapisz(QStringLiteral("plan.pdf"), tresc);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
