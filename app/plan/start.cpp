@@ -5,8 +5,10 @@
 #include "app/home/home_ekran.h"
 #include "app/home/version.h"
 #include "app/komendy.h"
+#include "app/measure/lux.h"
 #include "engine/engine.h"
 
+#include <QCoreApplication>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -16,6 +18,10 @@
 extern "C" Q_DECL_EXPORT void kelvaro_app_main(engine::Engine* engine, const QStringList* arguments)
 {
     Q_UNUSED(arguments);
+    if (QCoreApplication::organizationName().isEmpty()) {
+        QCoreApplication::setOrganizationName(QStringLiteral("Kelvaro"));
+        QCoreApplication::setApplicationName(QStringLiteral("Kelvaro"));
+    }
     Dziennik::start(wersjaProgramu(), nazwaPlatformy());
     Dziennik::instalujPrzechwytywanie();
     Dziennik::info(QStringLiteral("uruchamiam: wersja=") + wersjaProgramu() + QStringLiteral(" system=") +
@@ -25,6 +31,8 @@ extern "C" Q_DECL_EXPORT void kelvaro_app_main(engine::Engine* engine, const QSt
         QObject::connect(engine->view(), &QObject::destroyed, [] { Dziennik::czystyKoniec(); });
         // Qt PDF needs no global set-up: each document opens its own renderer.
         zarejestrujLicencje();
+        // A failure here leaves the calibration at its defaults; the zone below logs it.
+        wczytajKalibracjeLux();
         Dziennik::info(QStringLiteral("start zakończony — pokazuję listę planów"));
         engine->view()->window()->setWindowTitle(QStringLiteral("Kelvaro"));
         engine->view()->setRoot(new Home(engine));
