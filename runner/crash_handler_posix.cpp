@@ -171,7 +171,8 @@ const Platform& platform()
 void onFatalSignal(int signal, siginfo_t* info, void* context)
 {
     const int savedErrno = errno;
-    if ((signal == SIGSEGV || signal == SIGBUS) && info) {
+    // Only faults raised by the processor count; a SIGSEGV sent by a process accessed nothing.
+    if ((signal == SIGSEGV || signal == SIGBUS) && info && info->si_code > 0) {
         Fault fault;
         fault.hasAddress = true;
         fault.address = reinterpret_cast<std::uintptr_t>(info->si_addr);
