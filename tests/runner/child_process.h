@@ -11,7 +11,7 @@ namespace runner_test {
 
 struct ChildResult {
     int status = 0;       // as from waitpid
-    std::string output;   // standard output
+    std::string output;   // standard output and standard error
     bool signalled(int signal) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
     bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 };
@@ -39,6 +39,7 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
         ::close(out[0]);
         ::close(out[1]);
         if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0)

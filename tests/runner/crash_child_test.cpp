@@ -13,12 +13,6 @@ using runner_test::countContaining;
 using runner_test::readFile;
 using runner_test::runChild;
 
-std::string freshFolder()
-{
-    char templ[] = "/tmp/kelvaro-child-XXXXXX";
-    const char* made = ::mkdtemp(templ);
-    return made ? made : "";
-}
 
 TEST(CrashInChild, LogFolderRule)
 {
@@ -34,8 +28,9 @@ TEST(CrashInChild, LogFolderRule)
         {"too long for its buffer", true, "/tmp/" + std::string(600, 'd'), true},
     };
     for (const Case& c : cases) {
-        const std::string work = freshFolder();
-        const std::string local = freshFolder();
+        const runner_test::TempFolder workFolder, localFolder;
+        const std::string& work = workFolder.path();
+        const std::string& local = localFolder.path();
         std::vector<std::string> env;
         if (c.set)
             env.push_back("LOCALAPPDATA=" + (c.value.empty() ? local : c.value == "<empty>" ? "" : c.value));
@@ -59,7 +54,8 @@ class CrashChild : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(CrashChild, ReportsAndStillDiesWithTheSignal)
 {
     const FaultCase& c = GetParam();
-    const std::string local = freshFolder();
+    const runner_test::TempFolder localFolder;
+    const std::string& local = localFolder.path();
     const auto r = runChild(RUNNER_CRASH_CHILD, {c.mode}, {"LOCALAPPDATA=" + local}, local);
     EXPECT_TRUE(r.signalled(c.signal)) << "status " << r.status;
     EXPECT_EQ(r.output.find("przeżył"), std::string::npos);
@@ -94,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CrashInChild, CallThroughNullNamesTheCallerAsTheReturnPoint)
 {
-    const std::string local = freshFolder();
+    const runner_test::TempFolder localFolder;
+    const std::string& local = localFolder.path();
     const auto r = runChild(RUNNER_CRASH_CHILD, {"call"}, {"LOCALAPPDATA=" + local}, local);
     ASSERT_TRUE(r.signalled(SIGSEGV));
     std::smatch fn;

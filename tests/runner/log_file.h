@@ -2,6 +2,7 @@
 // Test helpers: the process's native log redirected into a fresh folder, and reading it back.
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,17 +10,36 @@
 
 namespace runner_test {
 
-// Set before the first line is logged (static initialisation of the test program).
+// A fresh folder under /tmp, removed with everything in it when the object goes.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char templ[] = "/tmp/kelvaro-test-XXXXXX";
+        const char* made = ::mkdtemp(templ);
+        path_ = made ? made : "";
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The test program's LOCALAPPDATA, set before the first line is logged (static initialisation).
 inline const std::string& logFolder()
 {
-    static const std::string folder = [] {
-        char templ[] = "/tmp/kelvaro-runner-XXXXXX";
-        const char* made = ::mkdtemp(templ);
-        const std::string base = made ? made : "/tmp";
-        ::setenv("LOCALAPPDATA", base.c_str(), 1);
-        return base;
-    }();
-    return folder;
+    static const TempFolder folder;
+    static const bool redirected = ::setenv("LOCALAPPDATA", folder.path().c_str(), 1) == 0;
+    (void)redirected;
+    return folder.path();
 }
 
 inline std::string logPath() { return logFolder() + "/Kelvaro/logi/app.log"; }
