@@ -1,0 +1,45 @@
+// One native log line: format, open for appending, write, close. Target: median under 50 µs.
+#include "runner/native_log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+void nativeLogLine(benchmark::State& state)
+{
+    static const std::string folder = [] {
+        char templ[] = "/tmp/kelvaro-bench-XXXXXX";
+        const char* made = ::mkdtemp(templ);
+        ::setenv("LOCALAPPDATA", made ? made : "/tmp", 1);
+        return std::string(made ? made : "/tmp");
+    }();
+    const std::string message = "odczyt: 342.0 lx, zakres 400 lx, nr 17";
+    std::vector<double> micros;
+    micros.reserve(200000);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        runner::nativeLog(message);
+        const auto took = std::chrono::steady_clock::now() - start;
+        micros.push_back(std::chrono::duration<double, std::micro>(took).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        state.counters["median_us"] = micros[micros.size() / 2];
+        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+        state.counters["target_median_us"] = 50;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(folder + "/Kelvaro/logi/app.log", ignored);
+}
+BENCHMARK(nativeLogLine)->MinTime(1.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
