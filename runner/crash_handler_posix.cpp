@@ -160,11 +160,8 @@ void passOnToPrevious(int signal, siginfo_t* info)
         ::raise(signal);
 }
 
-const Platform& platform()
-{
-    static const Platform p{&readWord, &moduleText, &readModules, &nativeLogFromSignal};
-    return p;
-}
+// Constant-initialised: nothing to set up inside the signal handler.
+const Platform kPlatform{&readWord, &moduleText, &readModules, &nativeLogFromSignal};
 
 } // namespace
 
@@ -191,7 +188,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* context)
             fault.accessKind = (err & 0x10) ? 8 : (err & 0x2) ? 1 : 0;
         }
 #endif
-        report(fault, platform());
+        report(fault, kPlatform);
     }
     errno = savedErrno;
     if (auto hook = passOnHook.load())

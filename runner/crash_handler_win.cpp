@@ -36,6 +36,9 @@ bool moduleText(std::uintptr_t address, char* out, std::size_t cap)
     return true;
 }
 
+// Constant-initialised: nothing to set up inside the exception handler.
+const Platform kPlatform{&readWord, &moduleText, nullptr, &nativeLogFromSignal};
+
 LONG CALLBACK onException(EXCEPTION_POINTERS* info)
 {
     if (!info || !info->ExceptionRecord || info->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
@@ -55,8 +58,7 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* info)
         fault.rbp = info->ContextRecord->Rbp;
     }
 #endif
-    static const Platform platform{&readWord, &moduleText, nullptr, &nativeLogFromSignal};
-    report(fault, platform);
+    report(fault, kPlatform);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
