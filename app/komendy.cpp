@@ -1,6 +1,7 @@
 #include "app/komendy.h"
 
 #include "app/home/version.h"
+#include "app/reports/raport_komenda.h"
 
 namespace {
 
@@ -8,6 +9,7 @@ QList<Komenda> zbierz()
 {
     QList<Komenda> k;
     // One line per command; each subsystem builds its own.
+    k.append(komendaReport());
     return k;
 }
 

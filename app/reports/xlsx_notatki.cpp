@@ -1,0 +1,328 @@
+#include "app/reports/xlsx_notatki.h"
+
+#include "app/measure/lux_obliczenia.h"
+#include "app/plan/kody.h"
+#include "app/plan/plan_json.h"
+#include "app/plan/plan_pliki.h"
+#include "app/reports/xlsx_autofit.h"
+#include "app/reports/xlsx_formuly.h"
+#include "app/reports/xlsx_marginesy.h"
+#include "app/reports/xlsx_protokoly.h"
+#include "app/rooms/pomieszczenia_w_punkcie.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+double naMm(double pt) { return QString::number(pt * 0.35277777777777775, 'f', 1).toDouble(); }
+
+bool skalaPoprawna(std::optional<double> s) { return s && std::isfinite(*s) && *s > 0; }
+
+QString kropka(double v, int miejsca) { return QString::number(v, 'f', miejsca); }
+
+struct Kontekst {
+    const DaneSkoroszytu& d;
+    // Workbook numbers by note index, and the containing room of each note.
+    std::vector<int64_t> numery;
+    std::vector<const Pomieszczenie*> pokoje;
+    std::vector<const Pomieszczenie*> kolejnoscPokoi;
+};
+
+Kontekst przygotuj(const DaneSkoroszytu& d)
+{
+    Kontekst k{d, {}, {}, {}};
+    const int n = static_cast<int>(d.notes.size());
+    std::vector<int> wgCzasu(n);
+    for (int i = 0; i < n; ++i)
+        wgCzasu[i] = i;
+    std::stable_sort(wgCzasu.begin(), wgCzasu.end(), [&](int a, int b) { return d.notes[a].ts < d.notes[b].ts; });
+    k.numery.assign(n, 0);
+    for (int pos = 0; pos < n; ++pos) {
+        const Note& note = d.notes[wgCzasu[pos]];
+        k.numery[wgCzasu[pos]] = note.nr >= 1 ? note.nr : pos + 1;
+    }
+    k.pokoje.reserve(n);
+    for (const Note& note : d.notes)
+        k.pokoje.push_back(pomieszczenieWPunkcie(d.pomieszczenia, note.page, note.x, note.y));
+    for (const Pomieszczenie& p : d.pomieszczenia)
+        k.kolejnoscPokoi.push_back(&p);
+    std::stable_sort(k.kolejnoscPokoi.begin(), k.kolejnoscPokoi.end(), [](const Pomieszczenie* a, const Pomieszczenie* b) {
+        if (a->page != b->page)
+            return a->page < b->page;
+        return a->opis().toLower() < b->opis().toLower();
+    });
+    return k;
+}
+
+void arkuszNotatki(Arkusz& a, const Kontekst& k)
+{
+    const QString naglowki[] = {"ID", "Strona", "Pomieszczenie", "LokalizacjaX (mm)", "LokalizacjaY (mm)",
+                                "Komentarz lub nazwa zdjęcia", "Timestamp"};
+    for (int c = 0; c < 7; ++c)
+        a.tekst(0, c, naglowki[c]);
+    struct Wpis {
+        int notatka;
+        QString tekst;
+        int64_t czas;
+    };
+    std::vector<Wpis> wpisy;
+    const auto czasPliku = [&](const QString& nazwa) -> std::optional<int64_t> {
+        return k.d.czasZalacznika ? k.d.czasZalacznika(nazwa) : std::nullopt;
+    };
+    for (int i = 0; i < static_cast<int>(k.d.notes.size()); ++i) {
+        const Note& n = k.d.notes[i];
+        if (!n.text.isEmpty())
+            wpisy.push_back({i, n.text, n.ts});
+        if (n.photo)
+            wpisy.push_back({i, *n.photo, n.photoTs ? *n.photoTs : czasPliku(*n.photo).value_or(n.ts)});
+        if (n.audio) {
+            const long long s = n.audioMs ? std::llround(*n.audioMs / 1000.0) : 0;
+            wpisy.push_back({i, *n.audio + QStringLiteral(" (%1 s)").arg(s), czasPliku(*n.audio).value_or(n.ts)});
+        }
+    }
+    std::stable_sort(wpisy.begin(), wpisy.end(), [](const Wpis& x, const Wpis& y) { return x.czas < y.czas; });
+    int r = 1;
+    for (const Wpis& w : wpisy) {
+        const Note& n = k.d.notes[w.notatka];
+        a.liczba(r, 0, static_cast<double>(n.nr > 0 ? n.nr : r));
+        a.liczba(r, 1, n.page);
+        a.tekst(r, 2, opisPomieszczenia(k.pokoje[w.notatka]));
+        a.liczba(r, 3, naMm(n.x));
+        a.liczba(r, 4, naMm(n.y));
+        a.tekst(r, 5, w.tekst);
+        a.tekst(r, 6, fmt(w.czas));
+        ++r;
+    }
+}
+
+void arkuszPomieszczenia(Arkusz& a, const Kontekst& k)
+{
+    const bool metry = skalaPoprawna(k.d.skalaPtNaMetr);
+    a.tekst(0, 0, "Oznaczenie");
+    a.tekst(0, 1, "Strona");
+    a.tekst(0, 2, "Wierzchołków");
+    a.tekst(0, 3, metry ? "Pole (m²)" : "Pole (pt²)");
+    a.tekst(0, 4, "Notatek w środku");
+    std::map<const Pomieszczenie*, int> ile;
+    for (const Pomieszczenie* p : k.pokoje)
+        if (p)
+            ++ile[p];
+    int r = 1;
+    for (const Pomieszczenie* p : k.kolejnoscPokoi) {
+        const double pole = polePomieszczenia(*p);
+        const auto m2 = poleWMetryKwadratowe(k.d.skalaPtNaMetr, pole);
+        a.tekst(r, 0, p->opis());
+        a.liczba(r, 1, p->page);
+        a.liczba(r, 2, p->liczbaWierzcholkow());
+        a.liczba(r, 3, metry ? (m2 ? kropka(*m2, 2).toDouble() : 0.0) : kropka(pole, 1).toDouble());
+        a.liczba(r, 4, ile[p]);
+        ++r;
+    }
+}
+
+std::vector<int> notatkiPokoju(const Kontekst& k, const Pomieszczenie* p)
+{
+    std::vector<int> w;
+    for (int i = 0; i < static_cast<int>(k.d.notes.size()); ++i)
+        if (k.pokoje[i] == p)
+            w.push_back(i);
+    std::stable_sort(w.begin(), w.end(), [&](int a, int b) { return k.numery[a] < k.numery[b]; });
+    return w;
+}
+
+std::set<int> arkuszGrupy(Arkusz& a, const Kontekst& k)
+{
+    std::set<int> grupy;
+    const bool metry = skalaPoprawna(k.d.skalaPtNaMetr);
+    StylKomorki tytul;
+    tytul.pogrubienie = true;
+    tytul.wysrodkuj = false;
+    int r = 0;
+    for (const Pomieszczenie* p : k.kolejnoscPokoi) {
+        const double pole = polePomieszczenia(*p);
+        const auto m2 = poleWMetryKwadratowe(k.d.skalaPtNaMetr, pole);
+        a.tekst(r, 0, QStringLiteral("ID ") + QString::number(p->id));
+        a.tekst(r, 1, p->opis());
+        a.tekst(r, 2, metry ? QStringLiteral("Pole ") + kropka(m2.value_or(0), 2) + QStringLiteral(" m²")
+                            : QStringLiteral("Pole ") + kropka(pole, 1) + QStringLiteral(" pt²"));
+        for (int c = 0; c < 3; ++c)
+            a.styl(r, c, tytul);
+        ++r;
+        const auto notatki = notatkiPokoju(k, p);
+        if (notatki.empty()) {
+            a.tekst(r, 0, QStringLiteral("—"));
+            a.tekst(r, 1, QStringLiteral("brak notatek w pomieszczeniu"));
+            grupy.insert(++r);
+            continue;
+        }
+        for (int i : notatki) {
+            const Note& n = k.d.notes[i];
+            QString komentarz = n.text.trimmed();
+            if (komentarz.isEmpty())
+                komentarz = n.photo ? *n.photo : n.audio ? *n.audio : QString();
+            bool byl = false;
+            for (const WpisKodu& w : wpisyKodow(n)) {
+                if (w.wartosc.isEmpty())
+                    continue;
+                a.liczba(r, 0, static_cast<double>(k.numery[i]));
+                a.tekst(r, 1, komentarz);
+                if (const auto v = liczbaWpisu(w.wartosc))
+                    a.liczba(r, 2, *v);
+                else
+                    a.tekst(r, 2, w.wartosc);
+                grupy.insert(++r);
+                byl = true;
+            }
+            if (!byl) {
+                a.liczba(r, 0, static_cast<double>(k.numery[i]));
+                a.tekst(r, 1, komentarz);
+                grupy.insert(++r);
+            }
+        }
+    }
+    return grupy;
+}
+
+void protokoly(Skoroszyt& s, GrupyWierszy& grupy, const Kontekst& k)
+{
+    const QString nazwaPlanu = QFileInfo(k.d.pdfPath).completeBaseName();
+    std::optional<QDateTime> czas;
+    for (const Note& n : k.d.notes) {
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(n.ts);
+        if (!czas || t > *czas)
+            czas = t;
+    }
+    const auto& u = k.d.ustawienia;
+    const QString naglowek = u && !u->naglowek().isEmpty() ? u->naglowek() : nazwaPlanu;
+    const QString miernik = u && !u->miernikLux.trimmed().isEmpty() ? u->miernikLux.trimmed()
+                                                                    : QStringLiteral("SONEL LXP-II BL1726/CC2375");
+    const QString wykonawca = u ? u->wykonawca : QString();
+    for (const QString& typ : {QStringLiteral("OOG"), QStringLiteral("OAW"), QStringLiteral("OOZ")}) {
+        std::map<QString, double> wymagane;
+        std::vector<BlokProtokolu> bloki;
+        for (const Pomieszczenie* p : k.kolejnoscPokoi) {
+            const QString etykieta = p->opis();
+            const auto w = typ == QLatin1String("OAW") ? natezenieAwaryjne(p->parametry) : natezenieWymagane(p->parametry);
+            if (w && *w > 0)
+                wymagane[etykieta] = *w;
+            BlokProtokolu blok{etykieta, {}};
+            for (int i : notatkiPokoju(k, p))
+                for (const WpisKodu& wp : wpisyKodow(k.d.notes[i]))
+                    if (wp.kod == typ)
+                        blok.pomiary.push_back({wp.numer, liczbaWpisu(wp.wartosc)});
+            if (!blok.pomiary.empty())
+                bloki.push_back(std::move(blok));
+        }
+        if (bloki.empty())
+            continue;
+        Arkusz& a = s.dodaj(typ);
+        grupy.emplace_back(typ, dopiszProtokol(a, czas, wymagane, typ, naglowek, nazwaPlanu, bloki, miernik, wykonawca));
+    }
+}
+
+} // namespace
+
+QString fmt(int64_t ms)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    const QDate d = t.date();
+    const QTime g = t.time();
+    const auto dwa = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(d.year())
+        .arg(dwa(d.month()), dwa(d.day()), dwa(g.hour()), dwa(g.minute()), dwa(g.second()));
+}
+
+std::optional<double> liczbaWpisu(const QString& wartosc)
+{
+    static const QRegularExpression wzor(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)\\s*([^0-9]*)$"));
+    const QString t = wartosc.trimmed().replace(u',', u'.');
+    const auto m = wzor.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = m.captured(1).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+ZbudowanySkoroszyt zbudujSkoroszytNotatek(const DaneSkoroszytu& dane)
+{
+    const Kontekst k = przygotuj(dane);
+    ZbudowanySkoroszyt z;
+    arkuszNotatki(z.skoroszyt.dodaj(QStringLiteral("Notatki")), k);
+    if (!dane.pomieszczenia.isEmpty()) {
+        arkuszPomieszczenia(z.skoroszyt.dodaj(QStringLiteral("Pomieszczenia")), k);
+        std::set<int> g = arkuszGrupy(z.skoroszyt.dodaj(QStringLiteral("Grupy")), k);
+        if (!g.empty())
+            z.grupy.emplace_back(QStringLiteral("Grupy"), std::move(g));
+        protokoly(z.skoroszyt, z.grupy, k);
+    }
+    for (Arkusz& a : z.skoroszyt.arkusze) {
+        if (a.nazwa() != QLatin1String("OOG") && a.nazwa() != QLatin1String("OAW") && a.nazwa() != QLatin1String("OOZ"))
+            dopasujSzerokosciKolumn(a);
+        for (const auto& [nazwa, wiersze] : z.grupy)
+            if (nazwa == a.nazwa())
+                for (int w : wiersze)
+                    a.grupuj(w);
+    }
+    return z;
+}
+
+QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& z)
+{
+    QTemporaryDir tmp;
+    if (!tmp.isValid())
+        throw std::runtime_error("Nie można utworzyć folderu tymczasowego: " + tmp.errorString().toStdString());
+    const QString plik = tmp.filePath(QStringLiteral("skoroszyt.xlsx"));
+    zapiszSkoroszyt(z.skoroszyt, plik);
+    QFile f(plik);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Nie można odczytać zakodowanego skoroszytu: " + f.errorString().toStdString());
+    QByteArray bajty = f.readAll();
+    bool grupy = false;
+    for (const auto& g : z.grupy)
+        grupy = grupy || !g.second.empty();
+    if (grupy)
+        bajty = pogrupujArkuszeXlsx(bajty, z.grupy);
+    bajty = ustawMarginesyXlsx(bajty);
+    bajty = usunOsieroconeRysunkiXlsx(bajty);
+    bajty = uzupelnijWartosciFormulXlsx(bajty);
+    return bajty;
+}
+
+QString writePdfXlsx(const QString& pdfPath, const QList<Note>& notes,
+                     const std::optional<UstawieniaProjektu>& ustawienia,
+                     const QList<Pomieszczenie>& pomieszczenia)
+{
+    const QString folder = fotoDir(pdfPath);
+    DaneSkoroszytu d{pdfPath, notes, ustawienia, pomieszczenia, loadPlanSkalaPtNaMetr(pdfPath),
+                     [folder](const QString& nazwa) -> std::optional<int64_t> {
+                         const QFileInfo fi(QDir(folder).filePath(nazwa));
+                         if (nazwa.isEmpty() || !fi.isFile())
+                             return std::nullopt;
+                         return fi.lastModified().toMSecsSinceEpoch();
+                     }};
+    const QByteArray bajty = zakodujSkoroszyt(zbudujSkoroszytNotatek(d));
+    const QString cel = notesXlsx(pdfPath);
+    if (!QDir().mkpath(QFileInfo(cel).absolutePath()))
+        throw std::runtime_error("Nie można utworzyć folderu " + QFileInfo(cel).absolutePath().toStdString());
+    QSaveFile f(cel);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Nie można zapisać " + cel.toStdString() + ": " + f.errorString().toStdString());
+    if (f.write(bajty) != bajty.size() || !f.commit())
+        throw std::runtime_error("Nie można zapisać " + cel.toStdString() + ": " + f.errorString().toStdString());
+    return cel;
+}

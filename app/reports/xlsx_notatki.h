@@ -1,0 +1,46 @@
+#pragma once
+// The plan's notes workbook: "Notatki", "Pomieszczenia", "Grupy" and the lighting protocols,
+// rewritten beside the plan on every commit.
+
+#include "app/home/ustawienia_projektu.h"
+#include "app/plan/pomieszczenie.h"
+#include "app/plan/rekordy.h"
+#include "app/reports/xlsx_arkusz.h"
+#include "app/reports/xlsx_outline.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct DaneSkoroszytu {
+    QString pdfPath;
+    QList<Note> notes;
+    std::optional<UstawieniaProjektu> ustawienia;
+    QList<Pomieszczenie> pomieszczenia;
+    std::optional<double> skalaPtNaMetr;
+    // Modification time (ms) of an attachment by file name; none when the file is absent.
+    std::function<std::optional<int64_t>(const QString&)> czasZalacznika;
+};
+
+struct ZbudowanySkoroszyt {
+    Skoroszyt skoroszyt;
+    GrupyWierszy grupy;
+};
+
+// The workbook in memory, every sheet filled and fitted.
+ZbudowanySkoroszyt zbudujSkoroszytNotatek(const DaneSkoroszytu& dane);
+// Encoded and reworked package bytes; throws on failure.
+QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& zbudowany);
+
+// Writes the workbook (`notesXlsx`) through a temporary file renamed into place and returns
+// its path; throws std::runtime_error with the reason.
+QString writePdfXlsx(const QString& pdfPath, const QList<Note>& notes,
+                     const std::optional<UstawieniaProjektu>& ustawienia,
+                     const QList<Pomieszczenie>& pomieszczenia);
+
+// Local "YYYY-MM-DD hh:mm:ss" of a time in ms.
+QString fmt(int64_t ms);
+// The value of a code entry as a number when it is a plain number with an optional unit.
+std::optional<double> liczbaWpisu(const QString& wartosc);

@@ -1,0 +1,31 @@
+#pragma once
+// Which room a point lies in, and snapping a point to the outlines of the plan's rooms.
+
+#include "app/plan/pomieszczenie.h"
+#include "app/rooms/pomieszczenia.h"
+
+#include <QList>
+
+#include <optional>
+#include <vector>
+
+struct Przyciagniecie {
+    PunktPdf punkt;
+    const Pomieszczenie* pomieszczenie = nullptr; // the room caught, if any
+    std::optional<PunktPdf> wierzcholek;          // set when a vertex (not a wall) was caught
+};
+
+inline double polePomieszczenia(const Pomieszczenie& p) { return poleWielokata(p.pts); }
+// The room's `opis`, or "—" without a room.
+QString opisPomieszczenia(const Pomieszczenie* p);
+
+// Rooms on the page whose outline contains the point or passes within 0.5 pt of it;
+// smallest area first, equal areas by lower id.
+std::vector<const Pomieszczenie*> pomieszczeniaWPunkcie(const QList<Pomieszczenie>& pomieszczenia, int page,
+                                                        double x, double y);
+const Pomieszczenie* pomieszczenieWPunkcie(const QList<Pomieszczenie>& pomieszczenia, int page, double x, double y);
+
+// A vertex within the radius wins over a nearer wall point; nothing caught leaves the point.
+Przyciagniecie przyciagnijDoObrysow(PunktPdf punkt, int page, const QList<Pomieszczenie>& pomieszczenia,
+                                    double promien, std::optional<int64_t> pomijajId = std::nullopt,
+                                    std::optional<PunktPdf> pomijajWierzcholek = std::nullopt);

@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""The notes workbook of the large benchmark plan: Kelvaro's writer beside openpyxl writing the
+same cells, formulas, merges, widths, heights and groups, in one run, as a ratio."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import openpyxl
+    from openpyxl.utils import get_column_letter
+except ImportError:
+    print("openpyxl nie jest zainstalowany (python3-openpyxl) — porównanie pominięte")
+    sys.exit(0)
+
+build = os.environ.get("KELVARO_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-bench"))
+program = os.path.join(build, "bench", "bench_xlsx_notatki")
+if not os.path.exists(program):
+    print("brak", program, "— zbuduj: scripts/bench")
+    sys.exit(1)
+
+POWTORZENIA = 5
+
+with tempfile.TemporaryDirectory() as tmp:
+    zrzut = os.path.join(tmp, "komorki.json")
+    subprocess.run([program, "--zrzut", zrzut], check=True)
+    kelvaro_ms = float(subprocess.run([program, "--czas", str(POWTORZENIA)], check=True,
+                                      capture_output=True, text=True).stdout.strip())
+    with open(zrzut, encoding="utf-8") as f:
+        arkusze = json.load(f)
+
+    def zapisz(sciezka):
+        wb = openpyxl.Workbook()
+        wb.remove(wb.active)
+        for a in arkusze:
+            ws = wb.create_sheet(a["nazwa"])
+            for r, c, v in a["komorki"]:
+                komorka = ws.cell(row=r + 1, column=c + 1)
+                if "f" in v:
+                    komorka.value = "=" + v["f"]
+                elif "n" in v:
+                    komorka.value = v["n"]
+                else:
+                    komorka.value = v["t"]
+                    komorka.data_type = "s"
+            for r1, c1, r2, c2 in a["scalenia"]:
+                if (r1, c1) != (r2, c2):
+                    ws.merge_cells(start_row=r1 + 1, start_column=c1 + 1, end_row=r2 + 1, end_column=c2 + 1)
+            for c, w in a["szerokosci"]:
+                ws.column_dimensions[get_column_letter(c + 1)].width = w
+            for r, h in a["wysokosci"]:
+                ws.row_dimensions[r + 1].height = h
+            for g in a["grupy"]:
+                ws.row_dimensions[g].outline_level = 1
+        tymczasowy = sciezka + ".tmp"
+        wb.save(tymczasowy)
+        os.replace(tymczasowy, sciezka)
+
+    czasy = []
+    for _ in range(POWTORZENIA):
+        t = time.perf_counter()
+        zapisz(os.path.join(tmp, "openpyxl.xlsx"))
+        czasy.append((time.perf_counter() - t) * 1000)
+    czasy.sort()
+    openpyxl_ms = czasy[len(czasy) // 2]
+
+print(f"skoroszyt 2000 notatek / 300 pomieszczeń: Kelvaro {kelvaro_ms:.1f} ms (cel < 300 ms), "
+      f"openpyxl {openpyxl_ms:.1f} ms, openpyxl/Kelvaro = {openpyxl_ms / kelvaro_ms:.1f}×")

@@ -1,0 +1,155 @@
+// The workbook of a large plan (2 000 notes, 1 500 with light readings, 300 rooms) written,
+// reworked and renamed into place, as every commit does. Target: under 300 ms.
+//
+// `--zrzut FILE` writes the cells of that workbook as JSON for the openpyxl comparison
+// (bench/reports/openpyxl_porownanie.py) and `--czas N` prints the median of N writes in ms.
+#include "app/plan/plan_pliki.h"
+#include "app/reports/xlsx_notatki.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+struct DuzyPlan {
+    QTemporaryDir dir;
+    QString pdf;
+    QList<Note> notes;
+    QList<Pomieszczenie> pokoje;
+    UstawieniaProjektu ustawienia;
+
+    DuzyPlan()
+    {
+        pdf = dir.filePath(QStringLiteral("Duży plan.pdf"));
+        QFile f(pdf);
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF-1.4\n%%EOF\n");
+        f.close();
+        // 300 rooms of 40 × 40 pt in a 20 × 15 grid.
+        for (int i = 0; i < 300; ++i) {
+            const double x = 50.0 * (i % 20), y = 50.0 * (i / 20);
+            ParametryPomieszczenia par{{QStringLiteral("Natężenie [lx]"), QStringLiteral("%1 / aw 1").arg(200 + 100 * (i % 4))},
+                                       {QStringLiteral("Hp"), QStringLiteral("0,85")}};
+            pokoje.append(Pomieszczenie(i + 1, 1, {x, y, x + 40, y, x + 40, y + 40, x, y + 40},
+                                        QStringLiteral("%1.%2 Pomieszczenie biurowe").arg(i / 100).arg(i % 100, 2, 10, QChar(u'0')),
+                                        0x1565C0, {}, par));
+        }
+        const int64_t t0 = 1704099600000;
+        for (int i = 0; i < 2000; ++i) {
+            Note n;
+            n.id = n.ts = t0 + i * 1000;
+            n.nr = i + 1;
+            n.page = 1;
+            const int pokoj = i % 300;
+            n.x = 50.0 * (pokoj % 20) + 5 + (i / 300) * 4;
+            n.y = 50.0 * (pokoj / 20) + 5 + (i / 300) * 3;
+            if (i < 1500) {
+                const QString kod = i % 3 == 2 ? QStringLiteral("OAW") : QStringLiteral("OOG");
+                n.text = QStringLiteral("Pomiar w punkcie %1\n#%2_%3=%4lx").arg(i).arg(kod).arg(i / 3 + 1, 3, 10, QChar(u'0'))
+                             .arg(kod == QLatin1String("OAW") ? 2 + i % 5 : 300 + (i * 37) % 400);
+            } else {
+                n.text = QStringLiteral("Uwaga nr %1: sprawdzić puszkę, zdjęcie w załączniku").arg(i);
+                n.photo = QStringLiteral("20240101_%1.jpg").arg(i, 6, 10, QChar(u'0'));
+            }
+            notes.append(n);
+        }
+        ustawienia.numerProjektu = QStringLiteral("P-12");
+        ustawienia.nazwaProjektu = QStringLiteral("Szkoła Podstawowa");
+        ustawienia.wykonawca = QStringLiteral("ELEKTRO Sp. z o.o.");
+        ustawienia.miernikLux = QStringLiteral("SONEL LXP-10A");
+    }
+    QString zapisz() const { return writePdfXlsx(pdf, notes, ustawienia, pokoje); }
+};
+
+void BM_WritePdfXlsx(benchmark::State& state)
+{
+    DuzyPlan plan;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plan.zapisz());
+    state.counters["cel_ms"] = 300;
+}
+BENCHMARK(BM_WritePdfXlsx)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+QJsonValue wartosc(const WartoscKomorki& w)
+{
+    if (const auto* t = std::get_if<QString>(&w))
+        return QJsonObject{{"t", *t}};
+    if (const auto* v = std::get_if<double>(&w))
+        return QJsonObject{{"n", *v}};
+    if (const auto* f = std::get_if<Formula>(&w))
+        return QJsonObject{{"f", f->tekst}};
+    return QJsonValue();
+}
+
+int zrzut(const char* plik)
+{
+    DuzyPlan plan;
+    DaneSkoroszytu d{plan.pdf, plan.notes, plan.ustawienia, plan.pokoje, std::nullopt, {}};
+    const ZbudowanySkoroszyt z = zbudujSkoroszytNotatek(d);
+    QJsonArray arkusze;
+    for (const Arkusz& a : z.skoroszyt.arkusze) {
+        QJsonArray komorki, scalenia, szer, wys;
+        for (const auto& [rc, k] : a.komorki()) {
+            const QJsonValue v = wartosc(k.wartosc);
+            if (!v.isNull())
+                komorki.append(QJsonArray{rc.first, rc.second, v});
+        }
+        for (const auto& m : a.scalenia())
+            scalenia.append(QJsonArray{m.r1, m.c1, m.r2, m.c2});
+        for (const auto& [c, w] : a.szerokosci())
+            szer.append(QJsonArray{c, w});
+        for (const auto& [r, h] : a.wysokosci())
+            wys.append(QJsonArray{r, h});
+        QJsonArray grupy;
+        for (int g : a.grupy())
+            grupy.append(g);
+        arkusze.append(QJsonObject{{"nazwa", a.nazwa()}, {"komorki", komorki}, {"scalenia", scalenia},
+                                   {"szerokosci", szer}, {"wysokosci", wys}, {"grupy", grupy}});
+    }
+    QFile f(QString::fromLocal8Bit(plik));
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(QJsonDocument(arkusze).toJson(QJsonDocument::Compact));
+    return 0;
+}
+
+int czas(int n)
+{
+    DuzyPlan plan;
+    plan.zapisz(); // warm-up
+    std::vector<double> ms;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer t;
+        t.start();
+        plan.zapisz();
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::cout << ms[ms.size() / 2] << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--zrzut") == 0)
+        return zrzut(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--czas") == 0)
+        return czas(std::max(1, std::atoi(argv[2])));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
