@@ -100,7 +100,7 @@ TEST(RaportLibreOffice, CachedValuesEqualRecalculatedOnes)
                 << c.wartosc.toStdString() << "», przeliczone «" << d.wartosc.toStdString() << "»";
         }
     }
-    EXPECT_GT(formul, 30);
+    EXPECT_EQ(formul, 26) << "four cells per room block of OOG (2), OAW (2), OOZ (1), plus sentence and EDATE per sheet";
     // The verdicts as LibreOffice computes them.
     EXPECT_EQ(po->at("OOG").komorki.at("K10").wartosc, QStringLiteral("SPR"));
     EXPECT_EQ(po->at("OAW").komorki.at("K6").wartosc, QStringLiteral("OK"));
