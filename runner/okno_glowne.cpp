@@ -54,7 +54,7 @@ bool OknoGlowne::utworz(const QString& bibliotekaApp, const QStringList& argumen
     registerMeter(engine_.get(), [uchwyt] { return postWakeUp(uchwyt); });
 
     layout()->addWidget(widok_);
-    widok_->setFocus();
+    widok_->setFocus();   // later activations give the focus back to whichever widget had it
 
     if (!engine_->run(bibliotekaApp, argumenty, blad))
         return false;
@@ -81,8 +81,6 @@ bool OknoGlowne::event(QEvent* e)
         taskQueue().drain();
         return true;
     }
-    if (e->type() == QEvent::WindowActivate && widok_)
-        widok_->setFocus();
     return QWidget::event(e);
 }
 

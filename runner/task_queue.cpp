@@ -26,7 +26,7 @@ void TaskQueue::clearWindow()
 
 bool TaskQueue::post(Task task)
 {
-    WakeUp wakeUp;
+    bool posted = false;
     {
         std::unique_lock lock(mutex_);
         if (!wakeUp_) {
@@ -36,9 +36,10 @@ bool TaskQueue::post(Task task)
             return false;
         }
         tasks_.push_back(std::move(task));
-        wakeUp = wakeUp_;
+        // Posted under the lock: once clearWindow() has returned, nothing is posted to a window
+        // that is being destroyed. Posting only queues a message; it never waits for a task.
+        posted = wakeUp_();
     }
-    const bool posted = wakeUp();
     if (!posted)
         nativeLog("kolejka: PostMessage odrzucony");
     return posted;

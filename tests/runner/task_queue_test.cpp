@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <stdexcept>
@@ -152,6 +153,33 @@ TEST_F(TaskQueueTest, ClearingTheWindowDiscardsQueuedTasksAndLaterPosts)
     EXPECT_FALSE(queue.post([&] { ran = true; }));
     queue.drain();
     EXPECT_FALSE(ran);
+}
+
+TEST_F(TaskQueueTest, NoWakeUpReachesAWindowAfterItsUnregistration)
+{
+    std::atomic<bool> destroyed{false};
+    std::atomic<int> lateWakeUps{0};
+    std::atomic<bool> stop{false};
+    queue.setWindow([&] {
+        std::this_thread::yield();   // widens the gap between taking the window and posting
+        if (destroyed.load())
+            ++lateWakeUps;
+        return true;
+    });
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 3; ++w)
+        workers.emplace_back([&] {
+            while (!stop.load())
+                queue.post([] {});
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.clearWindow();
+    destroyed = true;   // the window object would be gone from here on
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    for (auto& t : workers)
+        t.join();
+    EXPECT_EQ(lateWakeUps.load(), 0);
 }
 
 } // namespace
