@@ -2,6 +2,7 @@
 // A plan folder in a temporary directory for the plan tests.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,3 +42,14 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// One event loop per test process, for timers and channel answers.
+inline void zapewnijAplikacje()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char nazwa[] = "plan_test";
+    static char* argv[] = {nazwa, nullptr};
+    static QCoreApplication app(argc, argv);
+}
