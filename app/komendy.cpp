@@ -1,6 +1,7 @@
 #include "app/komendy.h"
 
 #include "app/home/version.h"
+#include "app/plan/komenda_plan.h"
 #include "app/reports/raport_komenda.h"
 
 namespace {
@@ -9,7 +10,9 @@ QList<Komenda> zbierz()
 {
     QList<Komenda> k;
     // One line per command; each subsystem builds its own.
+    k.append(komendaCheck());
     k.append(komendaReport());
+    k.append(komendaMerge());
     return k;
 }
 
