@@ -16,7 +16,7 @@ public:
     ComApartment& operator=(const ComApartment&) = delete;
 
 private:
-    bool initialised_ = false;
+    [[maybe_unused]] bool initialised_ = false;   // used where COM exists
 };
 
 } // namespace runner
