@@ -14,12 +14,24 @@ namespace {
 
 void nativeLogLine(benchmark::State& state)
 {
-    static const std::string folder = [] {
-        char templ[] = "/tmp/kelvaro-bench-XXXXXX";
-        const char* made = ::mkdtemp(templ);
-        ::setenv("LOCALAPPDATA", made ? made : "/tmp", 1);
-        return std::string(made ? made : "/tmp");
-    }();
+    // The log goes to a folder of its own, removed when the program ends.
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            char templ[] = "/tmp/kelvaro-bench-XXXXXX";
+            const char* made = ::mkdtemp(templ);
+            path = made ? made : "/tmp";
+            ::setenv("LOCALAPPDATA", path.c_str(), 1);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (path != "/tmp")
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
     const std::string message = "odczyt: 342.0 lx, zakres 400 lx, nr 17";
     std::vector<double> micros;
     micros.reserve(200000);
@@ -36,7 +48,7 @@ void nativeLogLine(benchmark::State& state)
         state.counters["target_median_us"] = 50;
     }
     std::error_code ignored;
-    std::filesystem::remove(folder + "/Kelvaro/logi/app.log", ignored);
+    std::filesystem::remove(folder.path + "/Kelvaro/logi/app.log", ignored);
 }
 BENCHMARK(nativeLogLine)->MinTime(1.0);
 
