@@ -1,0 +1,143 @@
+#include "app/drawing/pomieszczenia_pdf.h"
+
+#include "app/drawing/pdf_dokument.h"
+#include "app/drawing/pdf_tlumacz.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace kelvaro::drawing {
+
+namespace {
+
+// At most this many pages are read, which bounds the work on hostile files.
+constexpr std::size_t kMaksStron = 60;
+
+// "figura" / "figury" / "figur" by the Polish plural rules.
+QString liczbaZOdmiana(int n, const char* jeden, const char* kilka, const char* wiele)
+{
+    const int d = n % 10;
+    const int dd = n % 100;
+    const char* slowo = n == 1 ? jeden : (d >= 2 && d <= 4 && !(dd >= 12 && dd <= 14)) ? kilka : wiele;
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(slowo);
+}
+
+std::string trescStrony(Dokument& dok, const Wartosc* zawartosc)
+{
+    std::string tresc;
+    const auto dodaj = [&](const Wartosc& w) {
+        if (!w.jestRef())
+            return;
+        if (auto dane = dok.strumienJednorazowy(w.ref())) {
+            if (tresc.empty())
+                tresc = std::move(*dane);
+            else
+                tresc.append(*dane);
+            tresc.push_back('\n');
+        }
+    };
+    if (!zawartosc)
+        return tresc;
+    if (zawartosc->jestRef()) {
+        dodaj(*zawartosc);
+    } else if (zawartosc->jestTablica()) {
+        // Copy the references: reading streams may parse more objects.
+        const std::vector<Wartosc> elementy = zawartosc->elementy;
+        for (const Wartosc& w : elementy)
+            dodaj(w);
+    }
+    return tresc;
+}
+
+} // namespace
+
+QString PdfTekst::opis() const
+{
+    return QStringLiteral("[") + warstwa + QStringLiteral("] „") + tekst + QStringLiteral("” @(")
+        + QString::number(x, 'f', 1) + QLatin1Char(',') + QString::number(y, 'f', 1) + QStringLiteral(") ")
+        + QString::number(wielkosc, 'f', 1) + QStringLiteral("pt");
+}
+
+QStringList PdfStrona::warstwy() const
+{
+    std::set<QString> nazwy;
+    for (const auto& k : ksztalty)
+        if (!k.warstwa.isEmpty())
+            nazwy.insert(k.warstwa);
+    for (const auto& t : teksty)
+        if (!t.warstwa.isEmpty())
+            nazwy.insert(t.warstwa);
+    return QStringList(nazwy.begin(), nazwy.end());
+}
+
+QString WarstwaRysunku::opisZawartosci() const
+{
+    QStringList czesci;
+    if (figur != 0)
+        czesci << liczbaZOdmiana(figur, "figura", "figury", "figur");
+    if (tekstow != 0)
+        czesci << liczbaZOdmiana(tekstow, "tekst", "teksty", "tekstów");
+    return czesci.isEmpty() ? QStringLiteral("pusta") : czesci.join(QStringLiteral(", "));
+}
+
+QString WarstwaRysunku::opis() const
+{
+    return nazwa + QStringLiteral(" (") + opisZawartosci() + QLatin1Char(')');
+}
+
+std::vector<WarstwaRysunku> warstwyStrony(const PdfStrona& strona)
+{
+    std::vector<WarstwaRysunku> wynik;
+    const QStringList nazwy = strona.warstwy();
+    for (const QString& n : nazwy)
+        wynik.push_back(WarstwaRysunku{n, 0, 0});
+    const auto znajdz = [&](const QString& n) -> WarstwaRysunku* {
+        auto it = std::lower_bound(wynik.begin(), wynik.end(), n,
+                                   [](const WarstwaRysunku& w, const QString& k) { return w.nazwa < k; });
+        return it != wynik.end() && it->nazwa == n ? &*it : nullptr;
+    };
+    for (const auto& k : strona.ksztalty)
+        if (auto* w = znajdz(k.warstwa))
+            ++w->figur;
+    for (const auto& t : strona.teksty)
+        if (auto* w = znajdz(t.warstwa))
+            ++w->tekstow;
+    return wynik;
+}
+
+std::optional<PdfRysunek> wczytajRysunekPdf(std::string bajty)
+{
+    if (bajty.size() <= 7 || std::string_view(bajty).substr(0, 8).find("%PDF") == std::string_view::npos)
+        return std::nullopt;
+    try {
+        Dokument dok(std::move(bajty));
+        PdfRysunek rysunek;
+        const std::vector<long long> strony = dok.strony();
+        const std::size_t ile = std::min(strony.size(), kMaksStron);
+        for (std::size_t i = 0; i < ile; ++i) {
+            const Wartosc* strona = dok.obiekt(strony[i]);
+            if (!strona)
+                continue;
+            PdfStrona wynik;
+            wynik.numer = static_cast<int>(i + 1);
+            const Wartosc* mb = strona->pole("MediaBox");
+            if (mb && mb->jestTablica() && mb->elementy.size() == 4) {
+                wynik.szerokosc = std::abs(mb->elementy[2].liczbaLub0() - mb->elementy[0].liczbaLub0());
+                wynik.wysokosc = std::abs(mb->elementy[3].liczbaLub0() - mb->elementy[1].liczbaLub0());
+            }
+            const Zasoby zasoby = Zasoby::zeSlownika(dok, strona->pole("Resources"));
+            const std::string tresc = trescStrony(dok, strona->pole("Contents"));
+            if (!tresc.empty()) {
+                Tlumacz tlumacz(dok, wynik.ksztalty, wynik.teksty);
+                tlumacz.strumien(tresc, zasoby, kJednostkowa, 0);
+            }
+            rysunek.strony.push_back(std::move(wynik));
+        }
+        return rysunek;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace kelvaro::drawing
