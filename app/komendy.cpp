@@ -1,5 +1,6 @@
 #include "app/komendy.h"
 
+#include "app/drawing/komenda_layers.h"
 #include "app/home/version.h"
 #include "app/plan/komenda_plan.h"
 #include "app/reports/raport_komenda.h"
@@ -13,6 +14,7 @@ QList<Komenda> zbierz()
     k.append(komendaCheck());
     k.append(komendaReport());
     k.append(komendaMerge());
+    k.append(komendaLayers());
     return k;
 }
 

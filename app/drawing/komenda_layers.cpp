@@ -1,0 +1,102 @@
+#include "app/drawing/komenda_layers.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace kelvaro::drawing {
+
+namespace {
+
+QString liczba(double v)
+{
+    // Sizes in points with a decimal comma, without a trailing ",0".
+    QString s = QString::number(v, 'f', 1);
+    if (s.endsWith(QLatin1String(".0")))
+        s.chop(2);
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+QJsonObject warstwyJakoJson(const PdfRysunek& rysunek, const QString& plik)
+{
+    QJsonArray strony;
+    for (const PdfStrona& s : rysunek.strony) {
+        QJsonArray warstwy;
+        for (const WarstwaRysunku& w : warstwyStrony(s))
+            warstwy.append(QJsonObject{{"nazwa", w.nazwa},
+                                       {"figur", w.figur},
+                                       {"tekstow", w.tekstow},
+                                       {"opis", w.opisZawartosci()}});
+        strony.append(QJsonObject{{"numer", s.numer},
+                                  {"szerokosc", s.szerokosc},
+                                  {"wysokosc", s.wysokosc},
+                                  {"figur", static_cast<qint64>(s.ksztalty.size())},
+                                  {"tekstow", static_cast<qint64>(s.teksty.size())},
+                                  {"warstwy", warstwy}});
+    }
+    return QJsonObject{{"plik", plik}, {"strony", strony}};
+}
+
+QString warstwyJakoTekst(const PdfRysunek& rysunek)
+{
+    QString out;
+    if (rysunek.strony.empty())
+        out += QStringLiteral("Rysunek nie ma żadnej czytelnej strony.\n");
+    for (const PdfStrona& s : rysunek.strony) {
+        out += QStringLiteral("Strona %1: %2 × %3 pt\n").arg(s.numer).arg(liczba(s.szerokosc), liczba(s.wysokosc));
+        const auto warstwy = warstwyStrony(s);
+        if (warstwy.empty())
+            out += QStringLiteral("  (bez warstw)\n");
+        for (const WarstwaRysunku& w : warstwy)
+            out += QStringLiteral("  ") + w.opis() + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace kelvaro::drawing
+
+Komenda komendaLayers()
+{
+    using namespace kelvaro::drawing;
+    return Komenda{
+        QStringLiteral("layers"), QStringLiteral("layers RYSUNEK.pdf [--json]"),
+        QStringLiteral("wypisuje strony rysunku PDF z ich rozmiarem i warstwami (figury i teksty)"),
+        [](const QStringList& argumenty, QTextStream& wyjscie, QTextStream& bledy) {
+            bool json = false;
+            QStringList pliki;
+            for (const QString& a : argumenty) {
+                if (a == QLatin1String("--json")) {
+                    json = true;
+                } else if (a.startsWith(QLatin1String("--"))) {
+                    bledy << "Nieznana opcja: " << a << "\nUżycie: Kelvaro layers RYSUNEK.pdf [--json]\n";
+                    return 2;
+                } else {
+                    pliki << a;
+                }
+            }
+            if (pliki.size() != 1) {
+                bledy << "Użycie: Kelvaro layers RYSUNEK.pdf [--json]\n";
+                return 2;
+            }
+            QFile f(pliki.first());
+            if (!f.open(QIODevice::ReadOnly)) {
+                bledy << "Nie można otworzyć pliku „" << pliki.first() << "”: " << f.errorString() << "\n";
+                return 1;
+            }
+            const QByteArray dane = f.readAll();
+            auto rysunek = wczytajRysunekPdf(std::string(dane.constData(), static_cast<std::size_t>(dane.size())));
+            if (!rysunek) {
+                bledy << "To nie jest PDF albo plik jest uszkodzony: " << pliki.first() << "\n";
+                return 1;
+            }
+            if (json)
+                wyjscie << QString::fromUtf8(
+                    QJsonDocument(warstwyJakoJson(*rysunek, pliki.first())).toJson(QJsonDocument::Compact))
+                        << "\n";
+            else
+                wyjscie << warstwyJakoTekst(*rysunek);
+            return 0;
+        }};
+}
