@@ -82,7 +82,7 @@ Komenda komendaLayers()
             }
             QFile f(pliki.first());
             if (!f.open(QIODevice::ReadOnly)) {
-                bledy << "Nie można otworzyć pliku „" << pliki.first() << "”: " << f.errorString() << "\n";
+                bledy << "Nie można otworzyć pliku „" << pliki.first() << "”\n";
                 return 1;
             }
             const QByteArray dane = f.readAll();

@@ -1,5 +1,6 @@
 #include "app/drawing/pdf_lekser.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -26,20 +27,35 @@ bool jestCyfra(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-bool jestBialy(char c)
+namespace {
+
+constexpr unsigned char kBialy = 1;
+constexpr unsigned char kOgranicznik = 2;
+
+constexpr std::array<unsigned char, 256> zbudujKlasy()
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+    std::array<unsigned char, 256> k{};
+    for (unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'})
+        k[c] = kBialy;
+    for (unsigned char c : {'(', ')', '/', '<', '>', '[', ']', '{', '}'})
+        k[c] = kOgranicznik;
+    return k;
 }
 
-bool jestOgranicznikiem(char c)
-{
-    switch (c) {
-    case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
-        return true;
-    default:
-        return false;
-    }
-}
+constexpr std::array<unsigned char, 256> kKlasy = zbudujKlasy();
+
+inline unsigned char klasa(char c) { return kKlasy[static_cast<unsigned char>(c)]; }
+
+// Exact powers of ten: a mantissa of at most 15 digits divided by one of these is correctly
+// rounded, the same as a full decimal conversion.
+constexpr double kPotegi[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+} // namespace
+
+bool jestBialy(char c) { return klasa(c) == kBialy; }
+
+bool jestOgranicznikiem(char c) { return klasa(c) == kOgranicznik; }
 
 const Wartosc* Wartosc::pole(std::string_view klucz) const
 {
@@ -122,7 +138,7 @@ void Lekser::pominBiale()
     const std::size_t n = t_.size();
     while (poz_ < n) {
         const char c = t_[poz_];
-        if (jestBialy(c)) {
+        if (klasa(c) == kBialy) {
             ++poz_;
         } else if (c == '%') {
             while (poz_ < n && t_[poz_] != '\n' && t_[poz_] != '\r')
@@ -192,7 +208,7 @@ void Lekser::czytaj(Wartosc& w, int glebokosc)
         return;
     }
     const std::size_t od = poz_;
-    while (poz_ < n && !jestBialy(t_[poz_]) && !jestOgranicznikiem(t_[poz_]))
+    while (poz_ < n && klasa(t_[poz_]) == 0)
         ++poz_;
     w.rodzaj = Wartosc::Rodzaj::Op;
     w.tekst.assign(t_.substr(od, poz_ - od));
@@ -293,7 +309,28 @@ void Lekser::czytajLiczbe(Wartosc& w)
     const std::string_view cyfry = t_.substr(cyfryOd, poz_ - cyfryOd);
     double v = 0;
     bool dobra = false;
-    if (!cyfry.empty()) {
+    // Short numbers (nearly all of them) without the general conversion.
+    if (!cyfry.empty() && cyfry.size() <= 16) {
+        std::uint64_t mantysa = 0;
+        int poKropce = -1;
+        int kropki = 0;
+        for (char c : cyfry) {
+            if (c == '.') {
+                ++kropki;
+                poKropce = 0;
+            } else {
+                mantysa = mantysa * 10 + static_cast<std::uint64_t>(c - '0');
+                if (poKropce >= 0)
+                    ++poKropce;
+            }
+        }
+        const std::size_t liczbaCyfr = cyfry.size() - static_cast<std::size_t>(kropki);
+        if (kropki <= 1 && liczbaCyfr >= 1 && liczbaCyfr <= 15) {
+            v = static_cast<double>(mantysa) / kPotegi[poKropce > 0 ? poKropce : 0];
+            dobra = true;
+        }
+    }
+    if (!dobra && !cyfry.empty()) {
         const auto [koniec, blad] = std::from_chars(cyfry.data(), cyfry.data() + cyfry.size(), v);
         dobra = blad == std::errc() && koniec == cyfry.data() + cyfry.size();
         if (!dobra && blad == std::errc::result_out_of_range) {

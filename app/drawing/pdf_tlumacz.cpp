@@ -98,7 +98,7 @@ struct Tlumacz::Stan {
     void odlozSciezke()
     {
         if (sciezka.size() >= 4)
-            sciezki.push_back(std::move(sciezka));
+            sciezki.push_back(sciezka); // a copy of exact size; the buffer keeps its capacity
         sciezka.clear();
     }
     void krzywa(double x1, double y1, double x2, double y2, double x3, double y3)
@@ -158,14 +158,18 @@ void Tlumacz::zakonczSciezke(Stan& s, bool maluj)
     s.odlozSciezke();
     if (maluj && !s.clip && !s.sciezki.empty()) {
         const Macierz& m = s.ctm;
-        for (auto& sc : s.sciezki) {
+        std::vector<std::vector<float>> wynik(s.sciezki.size());
+        for (std::size_t k = 0; k < s.sciezki.size(); ++k) {
+            const auto& sc = s.sciezki[k];
+            auto& w = wynik[k];
+            w.resize(sc.size());
             for (std::size_t i = 0; i + 1 < sc.size(); i += 2) {
                 const double x = sc[i], y = sc[i + 1];
-                sc[i] = m[0] * x + m[2] * y + m[4];
-                sc[i + 1] = m[1] * x + m[3] * y + m[5];
+                w[i] = static_cast<float>(m[0] * x + m[2] * y + m[4]);
+                w[i + 1] = static_cast<float>(m[1] * x + m[3] * y + m[5]);
             }
         }
-        ksztalty_.push_back(PdfKsztalt{s.warstwa(), std::move(s.sciezki), *s.malowanie});
+        ksztalty_.push_back(PdfKsztalt{s.warstwa(), std::move(wynik), *s.malowanie});
     }
     s.sciezki.clear();
     s.clip = false;

@@ -12,9 +12,11 @@
 namespace kelvaro::drawing {
 
 struct PdfKsztalt {
-    QString warstwa;                        // "" when drawn outside any layer
-    std::vector<std::vector<double>> sciezki; // subpaths: x0, y0, x1, y1, ... in page points
-    QString operatorMalowania;              // "S", "s", "f", "F", "f*", "B", "B*", "b", "b*" or "n"
+    QString warstwa; // "" when drawn outside any layer
+    // Subpaths: x0, y0, x1, y1, ... in page points. Single precision (a thousandth of a point
+    // on the largest page) halves the memory of maps with millions of points.
+    std::vector<std::vector<float>> sciezki;
+    QString operatorMalowania; // "S", "s", "f", "F", "f*", "B", "B*", "b", "b*" or "n"
 };
 
 struct PdfTekst {

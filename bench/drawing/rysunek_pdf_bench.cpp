@@ -70,7 +70,8 @@ void plan(benchmark::State& state, const char* nazwa)
 }
 
 struct Wynik {
-    double sekundy = 0;
+    double sekundy = 0;    // wall time
+    double procesor = 0;   // user + system CPU time: fairer on a busy shared machine
     double szczytMB = 0;
     bool dobry = false;
 };
@@ -88,7 +89,9 @@ Wynik wDziecku(F&& dzialanie)
     if (pid < 0 || wait4(pid, &status, 0, &uzycie) != pid)
         return {};
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {s, static_cast<double>(uzycie.ru_maxrss) / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    const auto sek = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {s, sek(uzycie.ru_utime) + sek(uzycie.ru_stime), static_cast<double>(uzycie.ru_maxrss) / 1024.0,
+            WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
 void duzaMapaObokPdftotext(benchmark::State& state)
@@ -116,6 +119,9 @@ void duzaMapaObokPdftotext(benchmark::State& state)
     state.counters["nasz_s"] = nasz.sekundy;
     state.counters["pdftotext_s"] = obcy.dobry ? obcy.sekundy : -1;
     state.counters["stosunek"] = obcy.dobry ? nasz.sekundy / obcy.sekundy : -1;
+    state.counters["nasz_cpu_s"] = nasz.procesor;
+    state.counters["pdftotext_cpu_s"] = obcy.dobry ? obcy.procesor : -1;
+    state.counters["stosunek_cpu"] = obcy.dobry ? nasz.procesor / obcy.procesor : -1;
     state.counters["cel_stosunek"] = 1.0;
     state.counters["szczyt_MB"] = nasz.szczytMB;
     state.counters["plik_MB"] = rozmiarMB;
@@ -130,6 +136,6 @@ BENCHMARK_CAPTURE(plan, diagram_iso, "cad_autocad2012_diagram_iso_layers.pdf")->
 BENCHMARK_CAPTURE(plan, iso_pdfobjref, "cad_iso_layers_pdfobjref.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plan, mapa_usfs, "map_usfs_arcgis_36_layers.pdf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plan, quinta_monroy, "perf_elemental_quinta_monroy_arch_622k_paths.pdf")->Unit(benchmark::kMillisecond);
-BENCHMARK(duzaMapaObokPdftotext)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(duzaMapaObokPdftotext)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

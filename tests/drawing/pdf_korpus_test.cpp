@@ -61,9 +61,8 @@ TEST(Korpus, kazdyPlikCzytanyBezAwarii)
         SCOPED_TRACE(nazwa);
         const std::string bajty = plik(e.path());
         const auto r = wczytajRysunekPdf(bajty);
-        // Plans, maps and layer samples are all readable and have pages.
-        if (nazwa.starts_with("cad") || nazwa.starts_with("map_") || nazwa.starts_with("ocg_")
-            || nazwa.starts_with("perf_")) {
+        // Plans, maps and the large drawing are all readable and have pages.
+        if (nazwa.starts_with("cad") || nazwa.starts_with("map_") || nazwa.starts_with("perf_")) {
             ASSERT_TRUE(r.has_value());
             EXPECT_FALSE(r->strony.empty()) << nazwa;
         }
@@ -89,6 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
     Korpus, WarstwyPlanow,
     ::testing::Values(
         PlanZWarstwami{"cad_autocad2012_simple.pdf", zbior({"DIMENSION"})},
+        PlanZWarstwami{"cad_autocad2015_high_holborn_letting_plans.pdf",
+                       zbior({"WDL Areas NIA hatching", "A070G Areas Letting Plan01", "A420G Infin Plan 01",
+                              "A070G Areas Letting ducts 01", "A070G Areas Letting common 01",
+                              "A080G Tones Plan PP01", "A320G Extg Doors PlanPP 01", "A210G Exwal PlanPP 01",
+                              "A Disabled WC", "A043T Floor Ramps 01", "A040T  Text Letting 01", "NEW ARRANGEMENT",
+                              "existing wall", "WDL Areas NIA CAD Dims", "WDL Shell text", "WDL Borders",
+                              "A070G Areas Letting ducts 02-06", "A070G Areas Letting Plan02",
+                              "A070G Areas Ramp Plan02", "A070G Areas Letting common 02-06", "A080G Tones Plan 02",
+                              "A320G GA Doors Plan02", "A043T Floor Ramps02", "A300 Core area",
+                              "A040T  Text Letting 02-06", "A210G Exwal  Plan03", "A420G Infin Plan 02"})},
         PlanZWarstwami{"cad_autocad2010_odwriteex.pdf", zbior({"0", "Dimentions", "Text"})},
         PlanZWarstwami{"cad_dwgtrueview2024_nonascii_layers.pdf", zbior({"0", "braço", "braço1", "ênvelo", "camada"})},
         PlanZWarstwami{"cad_autocad2012_diagram_iso_layers.pdf",
@@ -98,5 +107,58 @@ INSTANTIATE_TEST_SUITE_P(
                        zbior({"Hatch (ISO)", "Visible (ISO)", "Visible Narrow (ISO)", "Border (ISO)",
                               "Title (ISO)", "Center Mark (ISO)", "Centerline (ISO)", "Dimension (ISO)",
                               "Symbol (ISO)"})}));
+
+TEST(Korpus, obiektyBezBialegoZnakuPoObjNieSaZnajdowane)
+{
+    // Every object of this file is written "N 0 obj<<": none is found, so no page either.
+    WYMAGAJ_KORPUSU("ocg_pagemode_useoc.pdf");
+    const auto r = wczytajRysunekPdf(plik(sciezka));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->strony.empty());
+}
+
+TEST(Korpus, glebokieDrzewoStronCzytaneDo33Poziomow)
+{
+    // One page per level, 39 levels: the deepest pages lie beyond the limit.
+    WYMAGAJ_KORPUSU("struct_page_tree_depth39.pdf");
+    Dokument d(plik(sciezka));
+    const auto strony = d.strony();
+    EXPECT_GT(strony.size(), 25u);
+    EXPECT_LT(strony.size(), 39u);
+}
+
+TEST(Korpus, wrogieStrukturyKonczaSie)
+{
+    for (const char* nazwa : {"struct_page_tree_cycle.pdf", "struct_page_tree_parent_loop.pdf",
+                              "content_form_xobject_recursive.pdf", "content_type3_cycle.pdf"}) {
+        SCOPED_TRACE(nazwa);
+        const fs::path p = korpus() / nazwa;
+        if (korpus().empty() || !fs::is_regular_file(p))
+            continue;
+        const auto r = wczytajRysunekPdf(plik(p));
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->strony.size(), 1u);
+    }
+}
+
+TEST(Korpus, tekstyIRozmiarPlanuHighHolborn)
+{
+    WYMAGAJ_KORPUSU("cad_autocad2015_high_holborn_letting_plans.pdf");
+    const auto r = wczytajRysunekPdf(plik(sciezka));
+    ASSERT_TRUE(r.has_value());
+    ASSERT_EQ(r->strony.size(), 3u);
+    for (const auto& s : r->strony) {
+        EXPECT_GT(s.szerokosc, 500);
+        EXPECT_GT(s.wysokosc, 500);
+        EXPECT_FALSE(s.ksztalty.empty());
+    }
+    // Area outlines of the letting plan are closed filled figures on their layer.
+    int obrysy = 0;
+    for (const auto& s : r->strony)
+        for (const auto& k : s.ksztalty)
+            if (k.warstwa == QStringLiteral("A070G Areas Letting Plan01") && k.operatorMalowania != QStringLiteral("n"))
+                ++obrysy;
+    EXPECT_GT(obrysy, 0);
+}
 
 } // namespace

@@ -21,11 +21,11 @@ PdfStrona strona(std::string_view tresc, std::string_view zasoby = "<< >>",
     return r->strony.front();
 }
 
-void porownajPunkty(const std::vector<double>& jest, const std::vector<double>& ma)
+void porownajPunkty(const std::vector<float>& jest, const std::vector<double>& ma)
 {
     ASSERT_EQ(jest.size(), ma.size());
     for (std::size_t i = 0; i < jest.size(); ++i)
-        EXPECT_NEAR(jest[i], ma[i], 1e-9) << "index " << i;
+        EXPECT_NEAR(jest[i], ma[i], 1e-4) << "index " << i;
 }
 
 struct PrzypadekSciezki {
