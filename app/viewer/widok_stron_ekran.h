@@ -1,0 +1,119 @@
+#pragma once
+// The page view: every page of the plan under the previous one on grey, drawn from tiles that a
+// worker renders, with the overlay layers of each page painted on top.
+
+#include "app/viewer/pamiec_kafli.h"
+#include "app/viewer/renderer_kafli.h"
+#include "app/viewer/strony_pdf.h"
+#include "app/viewer/uklad_dokumentu.h"
+#include "app/viewer/warstwa_strony.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+struct TrafienieStrony {
+    int strona = 0;         // 1-based
+    QPointF punkt;          // stored coordinates
+    bool naNiezaznaczonymTekscie = false;
+};
+
+class WidokStron : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit WidokStron(QWidget* parent = nullptr);
+    ~WidokStron() override;
+
+    // Loads these bytes under a key; a new key loads anew even for the same bytes.
+    void wczytaj(const QByteArray& bajty, quint64 klucz);
+    bool gotowy() const { return gotowy_; }
+    int liczbaStron() const { return static_cast<int>(strony_.size()); }
+    quint64 klucz() const { return klucz_; }
+
+    // Page rectangles in layout coordinates (index 0 = page 1).
+    QVector<QRectF> prostokatyStron() const;
+    // The page that fills most of the view, 1-based; 0 when unknown.
+    int biezacaStrona() const;
+    std::optional<TrafienieStrony> trafienie(QPoint punktWidoku) const;
+    QPointF doUkladu(QPoint globalny) const;
+    QPointF zWidokuDoUkladu(QPointF punktWidoku) const;
+    // Top-left of the visible area in layout coordinates, and the zoom (pixels per point).
+    QPointF pozycja() const;
+    double zoom() const { return uklad_.skala(); }
+    void przejdzDo(QPointF lewyGorny, double zoom);
+    void przejdzDoStrony(int strona);
+    double zoomDoSzerokosci(int strona) const;
+    void ustawZoom(double zoom, QPointF kotwicaWidoku);
+    UkladStrony ukladStrony(int strona) const;
+    const StronaPdf* strona(int strona) const;
+    // True when every visible tile of the current zoom is in memory.
+    bool wszystkoNarysowane() const;
+    // Scale of each page at the last paint, for hit tests of the overlays.
+    const QHash<int, double>& skaleStron() const { return skale_; }
+
+    void ustawPrzesuwanie(bool wlaczone) { przesuwanie_ = wlaczone; }
+    void ustawWarstwy(std::function<QVector<WarstwaStrony*>(int strona)> dostawca);
+
+    static constexpr double kZoomMin = 0.02;
+    static constexpr double kZoomMax = 24.0;
+    static constexpr int kDlugieNacisniecieMs = 500;
+
+signals:
+    void wczytano(int stron);
+    void bladWczytania(const QString& blad);
+    void linkAktywowany(const QString& uri);
+    // A short tap or a long press at a layout position (not on a link, not a pan).
+    void stukniecie(QPointF punktUkladu);
+    void dlugieNacisniecie(QPointF punktUkladu);
+    // The middle button clicked without travelling.
+    void punktZMyszy(QPointF punktUkladu);
+    // Released after any pointer interaction over the view.
+    void puszczenie();
+    void widokZmieniony();
+    // A tile or preview arrived and was drawn for the first time for the view as it is now.
+    void narysowano();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+
+private:
+    void poWczytaniu(quint64 klucz, QVector<StronaPdf> strony, QString blad);
+    void przeliczPaski();
+    void zamowKafle();
+    QRectF widocznyUklad() const;
+    const LinkPdf* linkW(QPointF punktUkladu, int* stronaOut = nullptr) const;
+    void rysujStrone(QPainter& p, int i, const QRectF& r);
+
+    RendererKafli renderer_;
+    PamiecKafli pamiec_;
+    UkladDokumentu uklad_;
+    QVector<StronaPdf> strony_;
+    QHash<int, double> skale_;
+    std::function<QVector<WarstwaStrony*>(int)> warstwy_;
+    quint64 klucz_ = 0;
+    bool gotowy_ = false;
+    bool przesuwanie_ = true;
+    double poprzedniaSkala_ = 0;
+    bool doSzerokosci_ = true;  // keeps fitting the width until the user zooms
+    QTimer zamowZaChwile_;
+    QTimer dlugie_;
+    // Pointer state of the left button (pan or tap) and of the middle button.
+    std::optional<QPoint> wcisniety_;
+    QPoint ostatni_;
+    bool przesunieto_ = false;
+    bool dlugieWyslane_ = false;
+    std::optional<QPointF> srodkowy_;
+    double pinchStart_ = 1.0;
+};

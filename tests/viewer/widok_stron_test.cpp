@@ -1,0 +1,166 @@
+// The page view headless: real PDFs loaded through the worker, pointer input through QTest.
+
+#include "app/viewer/widok_stron_ekran.h"
+#include "pdf_testowy.h"
+#include "tests/support/qt_app.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Aplikacja {
+    Aplikacja() { ensureQtApp(); }
+};
+
+struct Widok : Aplikacja {
+    WidokStron w;
+    explicit Widok(const QByteArray& pdf, QSize rozmiar = {800, 600})
+    {
+        w.resize(rozmiar);
+        w.show();
+        QSignalSpy spy(&w, &WidokStron::wczytano);
+        w.wczytaj(pdf, 1);
+        EXPECT_TRUE(spy.wait(20000));
+    }
+    QPoint naWidok(int strona, QPointF pdf) const
+    {
+        const QPointF l = w.prostokatyStron()[strona - 1].topLeft() + w.ukladStrony(strona).naEkran(pdf);
+        return (l - w.pozycja()).toPoint();
+    }
+};
+
+QVector<StronaTestowa> dwieStrony()
+{
+    StronaTestowa a;
+    a.media = QRectF(0, 0, 600, 800);
+    a.linki = {{QRectF(100, 600, 120, 40), QStringLiteral("zalaczniki/a.jpg")}};
+    StronaTestowa b;
+    b.media = QRectF(50, 70, 500, 400);
+    b.rotate = 90;
+    return {a, b};
+}
+
+TEST(WidokStron, DopasowanieDoSzerokosciITrafienieWStronie)
+{
+    Widok v(pdfTestowy(dwieStrony()));
+    ASSERT_TRUE(v.w.gotowy());
+    EXPECT_EQ(v.w.liczbaStron(), 2);
+    const auto r = v.w.prostokatyStron();
+    EXPECT_NEAR(r[0].width(), v.w.viewport()->width() - 16, 0.5);  // fit-width with 8 px margins
+    EXPECT_NEAR(r[0].left(), 8, 0.5);
+    EXPECT_NEAR(r[1].top() - r[0].bottom(), 8, 1e-6);
+    EXPECT_EQ(v.w.biezacaStrona(), 1);
+
+    // A hit on page 2 (odd box, own rotation) comes back in that page's stored coordinates.
+    v.w.przejdzDoStrony(2);
+    EXPECT_EQ(v.w.biezacaStrona(), 2);
+    const QPointF cel(300, 200);
+    const auto t = v.w.trafienie(v.naWidok(2, cel));
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->strona, 2);
+    EXPECT_NEAR(t->punkt.x(), cel.x(), 2.0);
+    EXPECT_NEAR(t->punkt.y(), cel.y(), 2.0);
+    // The grey margin between pages hits nothing.
+    EXPECT_FALSE(v.w.trafienie((QPointF(r[1].center().x(), r[1].top() - 4) - v.w.pozycja()).toPoint()));
+}
+
+TEST(WidokStron, LinkStukniecieDlugieNacisniecieIKlikSrodkowy)
+{
+    Widok v(pdfTestowy(dwieStrony()));
+    QSignalSpy linki(&v.w, &WidokStron::linkAktywowany);
+    QSignalSpy stukniecia(&v.w, &WidokStron::stukniecie);
+    QSignalSpy dlugie(&v.w, &WidokStron::dlugieNacisniecie);
+    QSignalSpy srodkowe(&v.w, &WidokStron::punktZMyszy);
+    QWidget* vp = v.w.viewport();
+
+    QTest::mouseClick(vp, Qt::LeftButton, {}, v.naWidok(1, {160, 620}));
+    ASSERT_EQ(linki.size(), 1);
+    EXPECT_EQ(linki[0][0].toString(), QStringLiteral("zalaczniki/a.jpg"));
+    EXPECT_EQ(stukniecia.size(), 0);
+
+    QTest::mouseClick(vp, Qt::LeftButton, {}, v.naWidok(1, {400, 300}));
+    EXPECT_EQ(stukniecia.size(), 1);
+
+    const QPoint p = v.naWidok(1, {300, 300});
+    QTest::mousePress(vp, Qt::LeftButton, {}, p);
+    QTest::qWait(WidokStron::kDlugieNacisniecieMs + 150);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
+    EXPECT_EQ(dlugie.size(), 1);
+    EXPECT_EQ(stukniecia.size(), 1);  // a long press is not also a tap
+
+    struct { int dx; bool klik; } t[] = {{4, true}, {5, false}, {0, true}};
+    int oczekiwane = 0;
+    for (const auto& k : t) {
+        QTest::mousePress(vp, Qt::MiddleButton, {}, p);
+        QTest::mouseRelease(vp, Qt::MiddleButton, {}, p + QPoint(k.dx, 0));
+        oczekiwane += k.klik ? 1 : 0;
+        EXPECT_EQ(srodkowe.size(), oczekiwane) << k.dx;
+    }
+}
+
+TEST(WidokStron, ZoomKolkiemTrzymaPunktPodKursoremIRysujeOstreKafle)
+{
+    Widok v(pdfTestowy(dwieStrony()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.w.wszystkoNarysowane(); }, 20000));
+    const QPoint kursor(300, 250);
+    const auto przed = v.w.trafienie(kursor);
+    ASSERT_TRUE(przed);
+    const double z0 = v.w.zoom();
+    QWheelEvent koło(kursor, v.w.viewport()->mapToGlobal(kursor), {}, QPoint(0, 240), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v.w.viewport(), &koło);
+    EXPECT_NEAR(v.w.zoom(), z0 * 1.15 * 1.15, 1e-9);
+    const auto po = v.w.trafienie(kursor);
+    ASSERT_TRUE(po);
+    EXPECT_NEAR(po->punkt.x(), przed->punkt.x(), 1.0);
+    EXPECT_NEAR(po->punkt.y(), przed->punkt.y(), 1.0);
+    EXPECT_FALSE(v.w.wszystkoNarysowane());  // new zoom: the sharp tiles come later
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.w.wszystkoNarysowane(); }, 20000));
+
+    // Position and zoom come back exactly after a reload of the same document.
+    v.w.przejdzDo({40, 900}, 1.3);
+    const QPointF poz = v.w.pozycja();
+    QSignalSpy spy(&v.w, &WidokStron::wczytano);
+    v.w.wczytaj(pdfTestowy(dwieStrony()), 2);
+    ASSERT_TRUE(spy.wait(20000));
+    v.w.przejdzDo(poz, 1.3);
+    EXPECT_EQ(v.w.pozycja(), poz);
+    EXPECT_DOUBLE_EQ(v.w.zoom(), 1.3);
+}
+
+TEST(WidokStron, WarstwyRysowaneNaKazdejStronieZJejUkladem)
+{
+    struct Kropka : WarstwaStrony {
+        QVector<int> strony;
+        void rysuj(QPainter& p, int strona, const UkladStrony& u) override
+        {
+            strony.push_back(strona);
+            p.fillRect(QRectF(u.naEkran({300, 400}) - QPointF(3, 3), QSizeF(6, 6)), Qt::red);
+        }
+    } kropka;
+    Widok v(pdfTestowy(dwieStrony()));
+    v.w.ustawWarstwy([&](int) { return QVector<WarstwaStrony*>{&kropka}; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.w.wszystkoNarysowane(); }, 20000));
+    const QImage img = v.w.viewport()->grab().toImage();
+    EXPECT_TRUE(kropka.strony.contains(1));
+    EXPECT_EQ(img.pixelColor(v.naWidok(1, {300, 400})), QColor(Qt::red));
+}
+
+TEST(WidokStron, ZlyPlikDajeBlad)
+{
+    ensureQtApp();
+    WidokStron w;
+    QSignalSpy blad(&w, &WidokStron::bladWczytania);
+    w.wczytaj(QByteArray("%PDF-1.7\nto tylko nagłówek"), 5);
+    ASSERT_TRUE(blad.wait(20000));
+    EXPECT_FALSE(w.gotowy());
+    EXPECT_EQ(w.biezacaStrona(), 0);
+}
+
+} // namespace
