@@ -4,6 +4,7 @@
 
 #include "app/viewer/pamiec_kafli.h"
 #include "app/viewer/renderer_kafli.h"
+#include "app/viewer/renderer_planu.h"
 #include "app/viewer/strony_pdf.h"
 #include "app/viewer/uklad_dokumentu.h"
 #include "app/viewer/warstwa_strony.h"
@@ -22,7 +23,7 @@ struct TrafienieStrony {
     bool naNiezaznaczonymTekscie = false;
 };
 
-class WidokStron : public QAbstractScrollArea {
+class WidokStron : public QAbstractScrollArea, public RendererPlanu {
     Q_OBJECT
 public:
     explicit WidokStron(QWidget* parent = nullptr);
@@ -56,6 +57,16 @@ public:
     const QHash<int, double>& skaleStron() const { return skale_; }
 
     void ustawPrzesuwanie(bool wlaczone) { przesuwanie_ = wlaczone; }
+
+    // The lifecycle's view of the renderer.
+    void wczytajDokument(const QByteArray& bajty, quint64 k) override { wczytaj(bajty, k); }
+    bool gotowyDokument() const override { return gotowy(); }
+    quint64 kluczDokumentu() const override { return klucz(); }
+    QPointF pozycjaWidoku() const override { return pozycja(); }
+    double zoomWidoku() const override { return zoom(); }
+    void przejdzDoPozycji(QPointF p, double z) override { przejdzDo(p, z); }
+    void przejdzNaStrone(int s) override { przejdzDoStrony(s); }
+    int stronaWidoczna() const override { return biezacaStrona(); }
     void ustawWarstwy(std::function<QVector<WarstwaStrony*>(int strona)> dostawca);
 
     static constexpr double kZoomMin = 0.02;

@@ -1,0 +1,160 @@
+#include "app/viewer/ikony_ramki.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+QPainterPath pioro()
+{
+    QPainterPath p;
+    p.moveTo(4, 20);
+    p.lineTo(5, 15.5);
+    p.lineTo(15.5, 5);
+    p.lineTo(19, 8.5);
+    p.lineTo(8.5, 19);
+    p.closeSubpath();
+    p.moveTo(16.7, 3.8);
+    p.lineTo(18, 2.5);
+    p.lineTo(21.5, 6);
+    p.lineTo(20.2, 7.3);
+    p.closeSubpath();
+    return p;
+}
+
+QPainterPath lejek()
+{
+    QPainterPath p;
+    p.moveTo(3, 4);
+    p.lineTo(21, 4);
+    p.lineTo(14, 12.5);
+    p.lineTo(14, 19);
+    p.lineTo(10, 21);
+    p.lineTo(10, 12.5);
+    p.closeSubpath();
+    return p;
+}
+
+QPainterPath kartka()
+{
+    QPainterPath p;
+    p.addRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
+    return p;
+}
+} // namespace
+
+void rysujGlif(QPainter& p, const QRectF& pole, GlifRamki g, const QColor& kolor)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(pole.topLeft());
+    p.scale(pole.width() / 24.0, pole.height() / 24.0);
+    const QPen kreska(kolor, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(kreska);
+    p.setBrush(Qt::NoBrush);
+    switch (g) {
+    case GlifRamki::NotatkaPelna:
+        p.fillPath(kartka(), kolor);
+        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 9), QPointF(16, 9));
+        p.drawLine(QPointF(8, 13), QPointF(14, 13));
+        break;
+    case GlifRamki::Notatka:
+        p.drawPath(kartka());
+        p.drawLine(QPointF(8, 9), QPointF(16, 9));
+        p.drawLine(QPointF(8, 13), QPointF(14, 13));
+        break;
+    case GlifRamki::LejekPelny: p.fillPath(lejek(), kolor); break;
+    case GlifRamki::Lejek: p.drawPath(lejek()); break;
+    case GlifRamki::Zaznaczanie:
+        p.fillRect(QRectF(3, 8, 18, 8), QColor(kolor.red(), kolor.green(), kolor.blue(), 70));
+        p.drawLine(QPointF(12, 4), QPointF(12, 20));
+        p.drawLine(QPointF(9, 4), QPointF(15, 4));
+        p.drawLine(QPointF(9, 20), QPointF(15, 20));
+        break;
+    case GlifRamki::PioroPelne: p.fillPath(pioro(), kolor); break;
+    case GlifRamki::Pioro: p.drawPath(pioro()); break;
+    case GlifRamki::OlowekKropka:
+        // A 19-unit pencil in the top-left and a 7-unit dot 1.5 from the bottom-right corner.
+        p.save();
+        p.scale(19.0 / 24.0, 19.0 / 24.0);
+        p.fillPath(pioro(), kolor);
+        p.restore();
+        p.setPen(Qt::NoPen);
+        p.setBrush(kolor);
+        p.drawEllipse(QRectF(24 - 1.5 - 7, 24 - 1.5 - 7, 7, 7));
+        break;
+    case GlifRamki::PodwojnyHaczyk:
+        p.drawPolyline(QPolygonF({QPointF(1.5, 12.5), QPointF(6, 17), QPointF(15, 7)}));
+        p.drawPolyline(QPolygonF({QPointF(10.5, 16), QPointF(11.5, 17), QPointF(21.5, 7)}));
+        break;
+    case GlifRamki::Lamana:
+        p.drawPolyline(QPolygonF({QPointF(4, 19), QPointF(8, 6), QPointF(16, 15), QPointF(20, 5)}));
+        p.setBrush(kolor);
+        for (const QPointF& q : {QPointF(4, 19), QPointF(8, 6), QPointF(16, 15), QPointF(20, 5)})
+            p.drawEllipse(q, 1.8, 1.8);
+        break;
+    case GlifRamki::Wymiana:
+        p.drawLine(QPointF(4, 8), QPointF(19, 8));
+        p.drawPolyline(QPolygonF({QPointF(15, 4), QPointF(19, 8), QPointF(15, 12)}));
+        p.drawLine(QPointF(20, 16), QPointF(5, 16));
+        p.drawPolyline(QPolygonF({QPointF(9, 12), QPointF(5, 16), QPointF(9, 20)}));
+        break;
+    case GlifRamki::Chmura: {
+        QPainterPath c;
+        c.moveTo(7, 18);
+        c.arcTo(QRectF(2, 10, 8, 8), 270, -180);
+        c.arcTo(QRectF(6, 5, 11, 11), 160, -150);
+        c.arcTo(QRectF(15, 10, 8, 8), 90, -180);
+        c.closeSubpath();
+        p.drawPath(c);
+        p.drawLine(QPointF(12, 16), QPointF(12, 10.5));
+        p.drawPolyline(QPolygonF({QPointF(9.5, 13), QPointF(12, 10.5), QPointF(14.5, 13)}));
+        break;
+    }
+    case GlifRamki::Udostepnij:
+        p.setBrush(kolor);
+        p.drawEllipse(QPointF(18, 5), 2.5, 2.5);
+        p.drawEllipse(QPointF(6, 12), 2.5, 2.5);
+        p.drawEllipse(QPointF(18, 19), 2.5, 2.5);
+        p.drawLine(QPointF(6, 12), QPointF(18, 5));
+        p.drawLine(QPointF(6, 12), QPointF(18, 19));
+        break;
+    case GlifRamki::TrzyKropki:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kolor);
+        for (double y : {5.0, 12.0, 19.0})
+            p.drawEllipse(QPointF(12, y), 2, 2);
+        break;
+    case GlifRamki::Ostrzezenie:
+        p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(22, 20.5), QPointF(2, 20.5)}));
+        p.drawLine(QPointF(12, 9), QPointF(12, 14));
+        p.drawPoint(QPointF(12, 17.5));
+        break;
+    case GlifRamki::Blad:
+        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        p.drawLine(QPointF(12, 6.5), QPointF(12, 13.5));
+        p.drawPoint(QPointF(12, 17));
+        break;
+    case GlifRamki::Edycja:
+        p.drawPath(pioro());
+        break;
+    case GlifRamki::Zamknij:
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
+    }
+    p.restore();
+}
+
+QIcon ikonaGlifu(GlifRamki g, const QColor& kolor, int rozmiar)
+{
+    QPixmap pm(rozmiar * 2, rozmiar * 2);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        rysujGlif(p, QRectF(0, 0, pm.width(), pm.height()), g, kolor);
+    }
+    pm.setDevicePixelRatio(2.0);
+    return QIcon(pm);
+}

@@ -1,0 +1,43 @@
+#include "app/viewer/preferencje_planu.h"
+
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+bool logiczna(const QSettings& s, const QString& k, bool domyslna)
+{
+    const QVariant v = s.value(k);
+    if (!v.isValid())
+        return domyslna;
+    const QString t = v.toString().trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1"))
+        return true;
+    if (t == QLatin1String("false") || t == QLatin1String("0"))
+        return false;
+    return domyslna;
+}
+} // namespace
+
+PreferencjePlanu PreferencjePlanu::czytaj(const QSettings& s, const QString& pdfPath)
+{
+    PreferencjePlanu p;
+    p.photoInPdf = logiczna(s, QStringLiteral("photo_in_pdf"), p.photoInPdf);
+    bool ok = false;
+    const double t = s.value(QStringLiteral("photo_thumb_pt")).toDouble(&ok);
+    if (ok && std::isfinite(t) && t > 0)
+        p.photoThumbPt = t;
+    p.pomieszczeniaWPdf = logiczna(s, QStringLiteral("pomieszczenia_w_pdf"), p.pomieszczeniaWPdf);
+    p.obrysyPokaz = logiczna(s, QStringLiteral("obrysy_pokaz"), p.obrysyPokaz);
+    p.siatkaSwiatlaPokaz = logiczna(s, QStringLiteral("siatka_swiatla_pokaz"), p.siatkaSwiatlaPokaz);
+    const qlonglong kolor = s.value(QStringLiteral("pomieszczenie_kolor")).toLongLong(&ok);
+    if (ok)
+        p.pomieszczenieKolor = static_cast<quint32>(kolor) & 0xFFFFFFu;
+    p.inkPunktowo = logiczna(s, QStringLiteral("ink_punktowo"), p.inkPunktowo);
+    for (const QString& typ : s.value(kluczTypowOff(pdfPath)).toStringList()) {
+        const QString t2 = typ.trimmed().toUpper();
+        if (!t2.isEmpty())
+            p.typyOff.insert(t2);
+    }
+    return p;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The plan screen's preferences, read together when a plan opens; the tools use the values.
+
+#include <QColor>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+
+struct PreferencjePlanu {
+    bool photoInPdf = true;
+    double photoThumbPt = 120.0;
+    bool pomieszczeniaWPdf = true;
+    bool obrysyPokaz = true;
+    bool siatkaSwiatlaPokaz = false;
+    quint32 pomieszczenieKolor = 0x1565C0;
+    bool inkPunktowo = false;
+    QSet<QString> typyOff;  // note types hidden on this plan, trimmed and upper-cased
+
+    // Missing or unusable values keep their defaults.
+    static PreferencjePlanu czytaj(const QSettings& s, const QString& pdfPath);
+    static QString kluczTypowOff(const QString& pdfPath) { return QStringLiteral("typy_off:") + pdfPath; }
+};

@@ -1,0 +1,358 @@
+#include "app/viewer/viewer_page.h"
+
+#include "app/diag/dziennik_page.h"
+#include "app/diag/komunikaty.h"
+#include "app/home/version.h"
+#include "app/home/wersja_etykieta.h"
+#include "app/plan/plan_sha.h"
+#include "app/viewer/ikony_ramki.h"
+#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/teksty_ramki.h"
+#include "app/viewer/widok_stron_ekran.h"
+#include "engine/navigator.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabletEvent>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+WpisMenuPlanu wpis(const QString& tytul, const QString& druga, const QString& wartosc, bool wlaczony = true,
+                   bool zaznaczony = false)
+{
+    WpisMenuPlanu w;
+    w.tytul = tytul;
+    w.drugaLinia = druga;
+    w.wartosc = wartosc;
+    w.wlaczony = wlaczony;
+    w.zaznaczony = zaznaczony;
+    return w;
+}
+
+QLabel* etykietaGlifu(GlifRamki g, QColor kolor, int rozmiar, QWidget* rodzic)
+{
+    auto* l = new QLabel(rodzic);
+    l->setPixmap(ikonaGlifu(g, kolor, rozmiar).pixmap(rozmiar, rozmiar));
+    return l;
+}
+} // namespace
+
+ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blokada,
+                       std::optional<QString> nazwaWyswietlana, std::optional<QString> folderChmury, QWidget* parent)
+    : QWidget(parent), stan_(new ViewerPageState(pdfPath, std::move(blokada))), folderChmury_(std::move(folderChmury))
+{
+    setObjectName(QStringLiteral("ViewerPage"));
+    const QString tytul = QFileInfo(nazwaWyswietlana.value_or(pdfPath)).fileName();
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    pasek_ = new PasekPlanu(tytul, this);
+    l->addWidget(pasek_);
+
+    cialo_ = new QWidget(this);
+    cialo_->installEventFilter(this);
+    l->addWidget(cialo_, 1);
+    widok_ = new WidokStron(cialo_);
+    widok_->setObjectName(QStringLiteral("widokStron"));
+
+    // Loading indicator and the error panel cover the page area while they apply.
+    wczytywanie_ = new QWidget(cialo_);
+    {
+        auto* v = new QVBoxLayout(wczytywanie_);
+        v->addStretch();
+        auto* pasekPostepu = new QProgressBar(wczytywanie_);
+        pasekPostepu->setRange(0, 0);
+        pasekPostepu->setMaximumWidth(240);
+        v->addWidget(pasekPostepu, 0, Qt::AlignHCenter);
+        v->addWidget(new QLabel(QStringLiteral("Wczytywanie planu…"), wczytywanie_), 0, Qt::AlignHCenter);
+        v->addStretch();
+    }
+    panelBledu_ = new QWidget(cialo_);
+    panelBledu_->setObjectName(QStringLiteral("panelBledu"));
+    panelBledu_->setAutoFillBackground(true);
+    {
+        auto* v = new QVBoxLayout(panelBledu_);
+        v->addStretch();
+        v->addWidget(etykietaGlifu(GlifRamki::Blad, QColor(0xC6, 0x28, 0x28), 48, panelBledu_), 0, Qt::AlignHCenter);
+        v->addWidget(new QLabel(QStringLiteral("Nie udało się wczytać planu"), panelBledu_), 0, Qt::AlignHCenter);
+        v->addWidget(new QLabel(QFileInfo(pdfPath).fileName(), panelBledu_), 0, Qt::AlignHCenter);
+        auto* ponow = new QPushButton(QStringLiteral("Wczytaj ponownie"), panelBledu_);
+        ponow->setObjectName(QStringLiteral("wczytajPonownie"));
+        connect(ponow, &QPushButton::clicked, this, [this] { stan_->retryLoad(); });
+        v->addWidget(ponow, 0, Qt::AlignHCenter);
+        v->addStretch();
+    }
+    panelBledu_->hide();
+
+    ostrzezenie_ = new QFrame(cialo_);
+    ostrzezenie_->setObjectName(QStringLiteral("ostrzezenieWersji"));
+    ostrzezenie_->setStyleSheet(QStringLiteral("#ostrzezenieWersji { background: #FFF8E1; border-radius: 8px; }"));
+    {
+        auto* h = new QHBoxLayout(ostrzezenie_);
+        h->addWidget(etykietaGlifu(GlifRamki::Ostrzezenie, QColor(0xE6, 0x51, 0x00), 24, ostrzezenie_));
+        auto* v = new QVBoxLayout;
+        auto* t = new QLabel(QStringLiteral("Inna wersja pliku PDF niż ta, na której zrobiono notatki — pozycje mogą być przesunięte."),
+                             ostrzezenie_);
+        t->setWordWrap(true);
+        v->addWidget(t);
+        sumyOstrzezenia_ = new QLabel(ostrzezenie_);
+        v->addWidget(sumyOstrzezenia_);
+        h->addLayout(v, 1);
+        auto* przyjmij = new QPushButton(QStringLiteral("Przyjmij"), ostrzezenie_);
+        przyjmij->setObjectName(QStringLiteral("przyjmijWersje"));
+        connect(przyjmij, &QPushButton::clicked, this, [this] { stan_->planWersjaPrzyjmij(); });
+        h->addWidget(przyjmij);
+        auto* ukryj = new QToolButton(ostrzezenie_);
+        ukryj->setObjectName(QStringLiteral("ukryjOstrzezenie"));
+        ukryj->setIcon(ikonaGlifu(GlifRamki::Zamknij, QColor(0x42, 0x42, 0x42)));
+        ukryj->setToolTip(QStringLiteral("Ukryj ostrzeżenie"));
+        connect(ukryj, &QToolButton::clicked, this, [this] { stan_->ukryjOstrzezenieWersji(); });
+        h->addWidget(ukryj);
+    }
+    ostrzezenie_->hide();
+    new WersjaEtykieta(cialo_, WersjaEtykieta::Styl::EkranPlanu, wersjaProgramu());
+
+    dolnyPasek_ = new QFrame(this);
+    dolnyPasek_->setObjectName(QStringLiteral("dolnyPasekPisaka"));
+    dolnyPasek_->setStyleSheet(QStringLiteral("#dolnyPasekPisaka { background: #FFF3E0; }"));
+    {
+        auto* h = new QHBoxLayout(dolnyPasek_);
+        h->addWidget(etykietaGlifu(GlifRamki::Edycja, QColor(0xB7, 0x1C, 0x1C), 20, dolnyPasek_));
+        auto* t = new QLabel(QStringLiteral("Tryb pisaka WŁĄCZONY - plansza nie przesuwa się. Dotknij tutaj, aby wyłączyć i wrócić do przesuwania."),
+                             dolnyPasek_);
+        t->setWordWrap(true);
+        h->addWidget(t, 1);
+        h->addWidget(etykietaGlifu(GlifRamki::Zamknij, QColor(0x42, 0x42, 0x42), 20, dolnyPasek_));
+    }
+    dolnyPasek_->installEventFilter(this);
+    dolnyPasek_->hide();
+    l->addWidget(dolnyPasek_);
+
+    // Top bar actions.
+    PasekPlanu* p = pasek_;
+    connect(p->notatki, &QToolButton::clicked, this, [this] {
+        if (stan_->tapGuard.allow(QStringLiteral("note")))
+            przelaczTryb(static_cast<int>(Przelaczenie::Notatki));
+    });
+    connect(p->zaznaczanie, &QToolButton::clicked, this, [this] {
+        if (stan_->tapGuard.allow(QStringLiteral("sel")))
+            przelaczTryb(static_cast<int>(Przelaczenie::Zaznaczanie));
+    });
+    connect(p->pisak, &QToolButton::clicked, this, [this] {
+        if (stan_->tapGuard.allow(QStringLiteral("ink")))
+            przelaczTryb(static_cast<int>(Przelaczenie::Pisak));
+    });
+    connect(p->pisak, &PrzyciskPaska::dlugieNacisniecie, this, [this](QPoint g) {
+        zbudujMenuPlanu(this, wpisyMenuPisaka(), [self = QPointer<ViewerPage>(this)](const QString& w) {
+            if (self)
+                self->wybierzZMenuPisaka(w);
+        })->popup(g);
+    });
+    connect(p->pomieszczenia, &QToolButton::clicked, this, [this] {
+        if (stan_->tapGuard.allow(QStringLiteral("pomieszczenie")))
+            przelaczTryb(static_cast<int>(Przelaczenie::Pomieszczenia));
+    });
+    connect(p->menu, &QToolButton::clicked, this, [this] {
+        zbudujMenuPlanu(this, wpisyMenu(), [self = QPointer<ViewerPage>(this)](const QString& w) {
+            if (self)
+                self->wybierzZMenu(w);
+        }, liniaWersji(wersjaProgramu()))->popup(pasek_->menu->mapToGlobal(QPoint(0, pasek_->menu->height())));
+    });
+    // Features that come with later work are shown but not offered yet.
+    for (PrzyciskPaska* b : {p->filtr, p->wymiana, p->chmura, p->udostepnij, p->udostepnijPdf})
+        b->setEnabled(false);
+
+    // Page view ↔ lifecycle.
+    stan_->ustawRenderer(widok_);
+    connect(widok_, &WidokStron::wczytano, stan_, &ViewerPageState::poWczytaniu);
+    connect(widok_, &WidokStron::bladWczytania, stan_, [this](const QString& b) { stan_->poBledzieWczytania(b); });
+    connect(widok_, &WidokStron::linkAktywowany, stan_, &ViewerPageState::otworzLinkPlanu);
+    stan_->otworzPlik = [](const QString& plik, QString* powod) {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(plik)))
+            return true;
+        *powod = QStringLiteral("system nie otworzył pliku");
+        return false;
+    };
+    connect(stan_, &ViewerPageState::komunikat, this, [this](const QString& t) { komunikat(this, t); });
+    connect(stan_, &ViewerPageState::zmiana, this, &ViewerPage::odswiez);
+    widok_->viewport()->installEventFilter(this);
+    widok_->viewport()->setAttribute(Qt::WA_TabletTracking);
+
+    stan_->otworz();
+    odswiez();
+}
+
+ViewerPage::~ViewerPage()
+{
+    cialo_->removeEventFilter(this);
+    dolnyPasek_->removeEventFilter(this);
+    widok_->viewport()->removeEventFilter(this);
+    stan_->ustawRenderer(nullptr);
+    // The state finishes its closing writes on its own and releases the lock at the end.
+    ViewerPageState* s = stan_;
+    s->zamknij([s] { s->deleteLater(); });
+}
+
+QVector<WpisMenuPlanu> ViewerPage::wpisyMenu() const
+{
+    const OtwartyPlan* plan = stan_->plan();
+    const int pomieszczen = plan ? static_cast<int>(plan->dane.pomieszczenia.size()) : 0;
+    const int rysunkow = plan ? static_cast<int>(plan->dane.strokes.size()) : 0;
+    const int notatek = plan ? static_cast<int>(plan->dane.notes.size()) : 0;
+    const bool gumka = stan_->tryby.gumka;
+    WpisMenuPlanu kolor = wpis(QStringLiteral("Kolor pisaka"), {}, QStringLiteral("color"), false);
+    kolor.probka = QColor(0xB7, 0x1C, 0x1C);
+    return {
+        wpis(QStringLiteral("Grubość pisaka"), {}, QStringLiteral("width"), false),
+        kolor,
+        wpis(QStringLiteral("Cofnij ostatnią kreskę"), {}, QStringLiteral("undo"), false),
+        wpis(QStringLiteral("Gumka"), drugaLiniaGumki(gumka), QStringLiteral("erase"), true, gumka),
+        wpis(QStringLiteral("Usuń wszystkie rysunki"), QStringLiteral("bieżąca strona lub cały plan"), QStringLiteral("clear"), false),
+        wpis(QStringLiteral("Pomieszczenia"), drugaLiniaPomieszczen(pomieszczen), QStringLiteral("pomieszczenia"), false),
+        wpis(QStringLiteral("Rysunki pisakiem"), drugaLiniaRysunkow(rysunkow), QStringLiteral("kreski"), false),
+        wpis(QStringLiteral("Notatki"), drugaLiniaNotatek(notatek), QStringLiteral("attach"), false),
+        wpis(QStringLiteral("Obróć stronę o 90°"), QStringLiteral("ta strona, w prawo - zapis w pliku PDF"), QStringLiteral("rot1")),
+        wpis(QStringLiteral("Obróć wszystkie strony o 90°"), QStringLiteral("cały dokument - zapis w pliku PDF"), QStringLiteral("rotall")),
+        wpis(QStringLiteral("Licencje"), QStringLiteral("prawa autorskie i biblioteki"), QStringLiteral("lic"), false),
+        wpis(QStringLiteral("Dziennik"), QStringLiteral("co robił program — do zgłoszenia błędu"), QStringLiteral("log")),
+        wpis(QStringLiteral("Co robi program"), QStringLiteral("instrukcja obsługi (plik instrukcja.md)"), QStringLiteral("help"), false),
+        wpis(QStringLiteral("Strona producenta"), QStringLiteral("strona producenta - otwórz w przeglądarce"), QStringLiteral("link"), false),
+    };
+}
+
+QVector<WpisMenuPlanu> ViewerPage::wpisyMenuPisaka() const
+{
+    const bool p = stan_->tryby.punktowo;
+    WpisMenuPlanu odr = wpis(QStringLiteral("Odręczny"), QStringLiteral("ślad ręki — domyślny"), QStringLiteral("odreczny"), true, !p);
+    WpisMenuPlanu pkt = wpis(QStringLiteral("Punktowo"), QStringLiteral("dotknięcia stawiają wierzchołki łamanej"),
+                             QStringLiteral("punktowo"), true, p);
+    pkt.glif = GlifRamki::OlowekKropka;
+    return {odr, pkt};
+}
+
+void ViewerPage::wybierzZMenu(const QString& w)
+{
+    if (w == QLatin1String("erase")) {
+        przelaczTryb(static_cast<int>(Przelaczenie::Gumka));
+    } else if (w == QLatin1String("rot1")) {
+        const int s = widok_->gotowy() ? widok_->biezacaStrona() : 0;
+        stan_->obrocPdf(s);
+    } else if (w == QLatin1String("rotall")) {
+        stan_->obrocPdf(std::nullopt);
+    } else if (w == QLatin1String("log")) {
+        if (auto* nav = engine::Navigator::of(this))
+            nav->push(new DziennikPage);
+    }
+}
+
+void ViewerPage::wybierzZMenuPisaka(const QString& w)
+{
+    if (w == QLatin1String("odreczny") || w == QLatin1String("punktowo"))
+        przelaczTryb(static_cast<int>(Przelaczenie::InkTryb), w == QLatin1String("punktowo"));
+}
+
+void ViewerPage::przelaczTryb(int przelaczenie, bool punktowo)
+{
+    const SkutkiPrzelaczenia s = przelacz(stan_->tryby, static_cast<Przelaczenie>(przelaczenie), punktowo);
+    if (s.zapiszInkPunktowo)
+        QSettings().setValue(QStringLiteral("ink_punktowo"), *s.zapiszInkPunktowo);
+    if (s.pokazObrysy)
+        QSettings().setValue(QStringLiteral("obrysy_pokaz"), true);
+    if (!s.komunikat.isEmpty())
+        komunikat(this, s.komunikat);
+    odswiez();
+}
+
+void ViewerPage::odswiez()
+{
+    const TrybyWidoku& t = stan_->tryby;
+    PasekPlanu* p = pasek_;
+    const QColor szary(0x42, 0x42, 0x42);
+    p->notatki->ustawWlaczony(t.trybNotatek);
+    p->notatki->setIcon(ikonaGlifu(t.trybNotatek ? GlifRamki::NotatkaPelna : GlifRamki::Notatka,
+                                   t.trybNotatek ? QColor(0xF5, 0x7F, 0x17) : szary));
+    p->notatki->setToolTip(podpowiedzNotatek(t.trybNotatek));
+    const QStringList ukryte(stan_->preferencje().typyOff.cbegin(), stan_->preferencje().typyOff.cend());
+    p->filtr->ustawWlaczony(!ukryte.isEmpty());
+    p->filtr->setIcon(ikonaGlifu(ukryte.isEmpty() ? GlifRamki::Lejek : GlifRamki::LejekPelny, QColor(0x1B, 0x5E, 0x20)));
+    p->filtr->setToolTip(podpowiedzFiltra(ukryte, {}));
+    p->zaznaczanie->ustawWlaczony(t.trybZaznaczania);
+    p->zaznaczanie->setIcon(ikonaGlifu(GlifRamki::Zaznaczanie, t.trybZaznaczania ? QColor(0x01, 0x57, 0x9B) : szary));
+    p->zaznaczanie->setToolTip(podpowiedzZaznaczania(t.trybZaznaczania));
+    p->pisak->ustawWlaczony(t.pisak);
+    p->pisak->setIcon(ikonaGlifu(t.punktowo ? GlifRamki::OlowekKropka : (t.pisak ? GlifRamki::PioroPelne : GlifRamki::Pioro),
+                                 QColor(0xB7, 0x1C, 0x1C)));
+    p->pisak->setToolTip(podpowiedzPisaka(t.pisak, t.punktowo));
+    p->pomieszczenia->ustawWlaczony(t.trybPomieszczen);
+    p->pomieszczenia->setIcon(ikonaGlifu(GlifRamki::Lamana, t.trybPomieszczen ? QColor(0x0D, 0x47, 0xA1) : szary));
+    p->pomieszczenia->setToolTip(podpowiedzPomieszczen(t.trybPomieszczen));
+    p->chmura->setToolTip(podpowiedzChmury(folderChmury_.has_value()));
+    dolnyPasek_->setVisible(t.pisak);
+    widok_->ustawPrzesuwanie(!t.pisak);
+
+    const bool blad = stan_->nieudany();
+    panelBledu_->setVisible(blad);
+    wczytywanie_->setVisible(!blad && !stan_->wczytany());
+    const bool ostrz = stan_->pokazOstrzezenieWersji();
+    if (ostrz)
+        sumyOstrzezenia_->setText(QStringLiteral("zapisane: ") + krotkaSuma(stan_->sumaZapisana()) +
+                                  QStringLiteral(" · teraz: ") + krotkaSuma(stan_->sumaPliku()));
+    ostrzezenie_->setVisible(ostrz);
+    dopasujNakladki();
+}
+
+void ViewerPage::dopasujNakladki()
+{
+    const QRect r = cialo_->rect();
+    widok_->setGeometry(r);
+    wczytywanie_->setGeometry(r);
+    panelBledu_->setGeometry(r);
+    const int szer = std::min(r.width() - 24, 640);
+    const int wys = ostrzezenie_->sizeHint().height();
+    ostrzezenie_->setGeometry((r.width() - szer) / 2, r.height() - wys - 12, szer, wys);
+    ostrzezenie_->raise();
+    panelBledu_->raise();
+}
+
+bool ViewerPage::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (obj == cialo_ && ev->type() == QEvent::Resize && widok_)
+        dopasujNakladki();
+    if (obj == dolnyPasek_ && ev->type() == QEvent::MouseButtonRelease) {
+        // Pen off and nothing else: a polyline under construction stays.
+        przelaczTryb(static_cast<int>(Przelaczenie::PisakZPaska));
+        return true;
+    }
+    if ((ev->type() == QEvent::TabletPress || ev->type() == QEvent::TabletRelease || ev->type() == QEvent::TabletMove) &&
+        widok_ && obj == widok_->viewport()) {
+        // The stylus barrel button, seen before the view handles the pointer.
+        auto* t = static_cast<QTabletEvent*>(ev);
+        const bool wcisniety = t->buttons() & (Qt::RightButton | Qt::MiddleButton);
+        if (wcisniety != barrelWcisniety_) {
+            barrelWcisniety_ = wcisniety;
+            if (wcisniety)
+                komunikat(this, QStringLiteral("Najpierw przytrzymaj rysik w miejscu notatki"));
+        }
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+void ViewerPage::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    stan_->ustawWidoczny(true);
+}
+
+void ViewerPage::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    stan_->ustawWidoczny(false);
+}

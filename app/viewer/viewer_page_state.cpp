@@ -1,0 +1,455 @@
+#include "app/viewer/viewer_page_state.h"
+
+#include "app/diag/dziennik.h"
+#include "app/plan/plan_pliki.h"
+#include "app/plan/plan_sha.h"
+#include "app/viewer/sprawdzenie_pdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QSettings>
+#include <QUrl>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+QString opis(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QByteArray czytajPlik(const QString& sciezka)
+{
+    QFile f(sciezka);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(f.errorString().toStdString());
+    QByteArray b = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw std::runtime_error(f.errorString().toStdString());
+    return b;
+}
+} // namespace
+
+ViewerPageState::ViewerPageState(QString pdfPath, std::unique_ptr<BlokadaPlanu> blokada, QObject* parent)
+    : QObject(parent), pdfPath_(std::move(pdfPath)), blokada_(std::move(blokada))
+{
+    watchdog_.setSingleShot(true);
+    watchdog_.setInterval(kWatchdogMs);
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(kDebounceMs);
+    connect(&debounce_, &QTimer::timeout, this, [this] {
+        if (brudny_)
+            commit();
+    });
+    czekanieNaRenderer_.setInterval(100);
+}
+
+ViewerPageState::~ViewerPageState() = default;
+
+void ViewerPageState::ustawCzasyDlaTestow(int watchdogMs, int debounceMs)
+{
+    watchdog_.setInterval(watchdogMs);
+    debounce_.setInterval(debounceMs);
+}
+
+std::optional<QString> ViewerPageState::sumaZapisana() const
+{
+    return danePlanu_ ? danePlanu_->sumaZapisana : std::nullopt;
+}
+
+MapaObrotu ViewerPageState::obrot() const
+{
+    return danePlanu_ ? danePlanu_->dane.obrot : MapaObrotu{};
+}
+
+QString ViewerPageState::folderPlanu() const
+{
+    return QFileInfo(pdfPath_).absolutePath();
+}
+
+void ViewerPageState::otworz()
+{
+    // 1. Project data of the folder (read from disk here; it replaces the screen's copy).
+    QTimer::singleShot(0, this, [this] {
+        if (auto u = wczytajUstawieniaProjektu(folderPlanu()))
+            projekt_ = *u;
+    });
+    // 2. The watchdog.
+    startWatchdog(true);
+    // 3.
+    const QFileInfo fi(pdfPath_);
+    const bool istnieje = fi.isFile();
+    Dziennik::info(QStringLiteral("PLAN otwieram: path=") + pdfPath_ + QStringLiteral(" istnieje=") +
+                   (istnieje ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" rozmiar=") +
+                   QString::number(istnieje ? fi.size() : -1));
+    // 4. Header and end marker, for the log only.
+    if (istnieje && fi.size() > 0)
+        sprawdzIZapiszWDzienniku(pdfPath_);
+    // 5-9. Clean copy, checksums, the plan document with its numbering.
+    try {
+        danePlanu_ = otworzDanePlanu(pdfPath_);
+        sumaPliku_ = danePlanu_->sumaPliku;
+    } catch (const std::exception& e) {
+        // A damaged plan JSON stays as it is: nothing is ever written from an empty document.
+        danePlanu_.reset();
+        Dziennik::blad(QStringLiteral("PLAN nie wczytałem notatek (") + pdfPath_ + QStringLiteral(")"), opis(e));
+        emit komunikat(QStringLiteral("Nie wczytałem notatek planu: ") + opis(e));
+    }
+    if (istnieje) {
+        try {
+            zbudujBajty(true);
+        } catch (const std::exception& e) {
+            bajtyPodgladu_.clear();
+            Dziennik::blad(QStringLiteral("PLAN nie wczytałem bajtów do podglądu (") + pdfPath_ + QStringLiteral(")"),
+                           opis(e));
+        }
+    }
+    // 10.
+    const OtwartyPlan* p = plan();
+    Dziennik::info(QStringLiteral("PLAN dane gotowe: notatek=") + QString::number(p ? p->dane.notes.size() : 0) +
+                   QStringLiteral(" rysunków=") + QString::number(p ? p->dane.strokes.size() : 0) +
+                   QStringLiteral(" — oddaję plik do pdfium"));
+    wyslijDoRenderera();
+    // 11. Preferences, applied after the first picture.
+    QTimer::singleShot(0, this, [this] {
+        preferencje_ = PreferencjePlanu::czytaj(QSettings(), pdfPath_);
+        tryby.punktowo = preferencje_.inkPunktowo;
+        emit zmiana();
+    });
+}
+
+void ViewerPageState::zbudujBajty(bool rzuc)
+{
+    try {
+        bajtyPodgladu_ = ::bajtyPodgladu(czytajPlik(pdfPath_), obrot());
+    } catch (...) {
+        if (rzuc)
+            throw;
+    }
+}
+
+void ViewerPageState::wyslijDoRenderera()
+{
+    if (renderer_)
+        renderer_->wczytajDokument(bajtyPodgladu_, licznikPrzeladowan_);
+}
+
+void ViewerPageState::startWatchdog(bool zLogiem)
+{
+    watchdog_.disconnect();
+    connect(&watchdog_, &QTimer::timeout, this, [this, zLogiem] {
+        if (wczytany_)
+            return;
+        if (zLogiem) {
+            if (!widoczny_)
+                return;
+            Dziennik::ostrzezenie(QStringLiteral("PLAN watchdog: dokument nie wczytany w 12 s (path=") + pdfPath_ +
+                                  QStringLiteral(")"));
+        }
+        nieudany_ = true;
+        emit zmiana();
+    });
+    watchdog_.start();
+}
+
+void ViewerPageState::poWczytaniu(int stron)
+{
+    if (zamykanie_)
+        return;
+    Dziennik::info(QStringLiteral("PLAN wczytany: stron=") + (stron > 0 ? QString::number(stron) : QStringLiteral("?")));
+    watchdog_.stop();
+    wczytany_ = true;
+    nieudany_ = false;
+    if (pierwszeWczytanie_) {
+        pierwszeWczytanie_ = false;
+        const int strona = stronaDoPokazania_.value_or(1);
+        stronaDoPokazania_.reset();
+        QTimer::singleShot(80, this, [this, strona] {
+            if (renderer_)
+                renderer_->przejdzNaStrone(strona);
+        });
+    }
+    emit zmiana();
+}
+
+void ViewerPageState::poBledzieWczytania(const QString& blad, const QString& stos)
+{
+    if (zamykanie_)
+        return;
+    Dziennik::blad(QStringLiteral("PLAN pdfium nie wczytał dokumentu (") + pdfPath_ + QStringLiteral(", ") +
+                       QString::number(licznikPrzeladowan_) + QStringLiteral(")"),
+                   blad.isEmpty() ? QStringLiteral("nieznany błąd wczytywania") : blad, stos);
+    watchdog_.stop();
+    nieudany_ = true;
+    emit zmiana();
+}
+
+void ViewerPageState::retryLoad()
+{
+    watchdog_.stop();
+    try {
+        zbudujBajty(true);
+    } catch (const std::exception& e) {
+        Dziennik::ostrzezenie(QStringLiteral("PLAN nie wczytałem bajtów przy ponownej próbie (") + opis(e) +
+                              QStringLiteral("): ") + pdfPath_);
+    }
+    odswiezSumePliku();
+    wczytany_ = false;
+    nieudany_ = false;
+    pierwszeWczytanie_ = true;
+    ++licznikPrzeladowan_;
+    startWatchdog(false);
+    wyslijDoRenderera();
+    emit zmiana();
+}
+
+void ViewerPageState::reloadViewer(std::optional<int> strona)
+{
+    pozycjaDoPrzywrocenia_.reset();
+    if (renderer_ && renderer_->gotowyDokument() && !strona)
+        pozycjaDoPrzywrocenia_ = std::make_pair(renderer_->pozycjaWidoku(), renderer_->zoomWidoku());
+    try {
+        zbudujBajty(true);
+    } catch (const std::exception& e) {
+        Dziennik::ostrzezenie(QStringLiteral("PLAN nie wczytałem bajtów przy odświeżeniu (") + opis(e) +
+                              QStringLiteral("): ") + pdfPath_);
+    }
+    odswiezSumePliku();
+    ++licznikPrzeladowan_;
+    wczytany_ = false;
+    wyslijDoRenderera();
+    emit zmiana();
+    // Wait for the renderer's new document: every 100 ms, at most 50 times.
+    const quint64 klucz = licznikPrzeladowan_;
+    probyCzekania_ = 0;
+    czekanieNaRenderer_.disconnect();
+    connect(&czekanieNaRenderer_, &QTimer::timeout, this, [this, klucz, strona] {
+        ++probyCzekania_;
+        const bool gotowy = renderer_ && renderer_->gotowyDokument() && renderer_->kluczDokumentu() == klucz;
+        if (!gotowy && probyCzekania_ < 50)
+            return;
+        czekanieNaRenderer_.stop();
+        if (gotowy) {
+            if (strona)
+                renderer_->przejdzNaStrone(*strona);
+            else if (pozycjaDoPrzywrocenia_)
+                renderer_->przejdzDoPozycji(pozycjaDoPrzywrocenia_->first, pozycjaDoPrzywrocenia_->second);
+        }
+        pozycjaDoPrzywrocenia_.reset();
+    });
+    czekanieNaRenderer_.start();
+}
+
+void ViewerPageState::odswiezSumePliku()
+{
+    const auto s = sha256Pliku(pdfPath_);
+    if (s && s != sumaPliku_) {
+        sumaPliku_ = s;
+        if (danePlanu_)
+            danePlanu_->sumaPliku = s;
+    }
+}
+
+bool ViewerPageState::pokazOstrzezenieWersji() const
+{
+    const OtwartyPlan* p = danePlanu_ ? &*danePlanu_ : nullptr;
+    if (!p || ostrzezenieUkryte_)
+        return false;
+    if (p->dane.notes.isEmpty() && p->dane.strokes.isEmpty() && p->dane.pomieszczenia.isEmpty())
+        return false;
+    return planPdfZmieniony(sumaPliku_, p->sumaZapisana);
+}
+
+void ViewerPageState::ukryjOstrzezenieWersji()
+{
+    ostrzezenieUkryte_ = true;
+    emit zmiana();
+}
+
+void ViewerPageState::planWersjaPrzyjmij()
+{
+    if (!danePlanu_)
+        return;
+    danePlanu_->sumaZapisana = sumaPliku_;
+    ostrzezenieUkryte_ = false;
+    try {
+        saveJson();
+    } catch (const std::exception& e) {
+        emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
+        emit zmiana();
+        return;
+    }
+    emit komunikat(QStringLiteral("Nowa wersja planu przyjęta — notatki są zapisane na tym rysunku"));
+    emit zmiana();
+}
+
+void ViewerPageState::saveJson()
+{
+    if (!danePlanu_)
+        throw std::runtime_error("notatki planu nie zostały wczytane - nic nie zapisuję");
+    zapiszOtwartyPlan(pdfPath_, *danePlanu_);
+}
+
+void ViewerPageState::queueInkSave()
+{
+    try {
+        saveJson();
+    } catch (const std::exception& e) {
+        emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
+    }
+    brudny_ = true;
+    debounce_.start();
+    emit zmiana();
+}
+
+QFuture<void> ViewerPageState::commit()
+{
+    auto obietnica = std::make_shared<QPromise<void>>();
+    obietnica->start();
+    QFuture<void> f = obietnica->future();
+    ogniwa_.push_back([this, obietnica](std::function<void()> gotowe) {
+        writeOriginal([obietnica, gotowe = std::move(gotowe)] {
+            obietnica->finish();
+            gotowe();
+        });
+    });
+    if (!ogniwoTrwa_)
+        nastepneOgniwo();
+    return f;
+}
+
+void ViewerPageState::nastepneOgniwo()
+{
+    if (ogniwa_.empty()) {
+        ogniwoTrwa_ = false;
+        return;
+    }
+    ogniwoTrwa_ = true;
+    auto ogniwo = std::move(ogniwa_.front());
+    ogniwa_.pop_front();
+    // Each link starts on a fresh turn of the event loop, after the previous one has finished.
+    QTimer::singleShot(0, this, [this, ogniwo = std::move(ogniwo)] {
+        ogniwo([this] { nastepneOgniwo(); });
+    });
+}
+
+void ViewerPageState::writeOriginal(std::function<void()> gotowe)
+{
+    // 1. Another device holds the plan: nothing is written.
+    if (blokada_) {
+        if (const auto inny = blokada_->innyPosiadacz()) {
+            emit komunikat(QStringLiteral("Plan edytowany na innym urządzeniu (") + *inny +
+                           QStringLiteral(") - zapis przerwany"));
+            gotowe();
+            return;
+        }
+    }
+    try {
+        // 2-3.
+        if (!QDir().mkpath(fotoDir(pdfPath_)))
+            throw std::runtime_error("nie mogę utworzyć folderu załączników");
+        saveJson();
+    } catch (const std::exception& e) {
+        emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
+        emit zapisZakonczony();
+        gotowe();
+        return;
+    }
+    // 4. Project data afresh, then 5. the workbook, each awaited on its own turn.
+    QTimer::singleShot(0, this, [this, gotowe = std::move(gotowe)] {
+        try {
+            if (auto u = wczytajUstawieniaProjektu(folderPlanu()))
+                projekt_ = *u;
+            if (zapiszSkoroszyt)
+                zapiszSkoroszyt(pdfPath_, *danePlanu_, projekt_);
+            // 6.
+            brudny_ = false;
+        } catch (const std::exception& e) {
+            emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
+        }
+        emit zapisZakonczony();
+        emit zmiana();
+        gotowe();
+    });
+}
+
+void ViewerPageState::obrocPdf(std::optional<int> strona)
+{
+    if (!danePlanu_) {
+        emit komunikat(QStringLiteral("Nie wczytałem notatek planu - obrót przerwany"));
+        return;
+    }
+    if (strona && *strona <= 0) {
+        emit komunikat(QStringLiteral("Nie wiem, która strona jest widoczna - użyj „wszystkie strony”"));
+        return;
+    }
+    std::optional<QString> inny = blokada_ ? blokada_->innyPosiadacz() : std::nullopt;
+    const WynikObrotu w = ::obrocPdf(danePlanu_->dane.obrot, strona, liczbaStronPdf(bajtyPodgladu_), inny);
+    if (w.zmieniono) {
+        const MapaObrotu stara = danePlanu_->dane.obrot;
+        danePlanu_->dane.obrot = w.mapa;
+        try {
+            saveJson();
+        } catch (const std::exception& e) {
+            danePlanu_->dane.obrot = stara;
+            emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
+            return;
+        }
+        reloadViewer(strona ? std::optional<int>(w.strona) : std::nullopt);
+    }
+    emit komunikat(w.komunikat);
+}
+
+void ViewerPageState::otworzLinkPlanu(const QString& uri)
+{
+    const QUrl url(uri);
+    QString sciezka = url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1
+        ? url.path(QUrl::FullyEncoded)
+        : uri;
+    if (sciezka.isEmpty())
+        sciezka = uri;
+    const auto plik = rozwiazZalacznikPlanu(sciezka, folderPlanu(), fotoDir(pdfPath_));
+    if (!plik) {
+        const QString bezKonca = sciezka.endsWith(u'/') ? sciezka.chopped(1) : sciezka;
+        emit komunikat(QStringLiteral("Brak pliku załącznika: ") + bezKonca.section(u'/', -1));
+        return;
+    }
+    if (!tapGuard.allow(QStringLiteral("link"), 800))
+        return;
+    QString powod;
+    if (otworzPlik && !otworzPlik(*plik, &powod))
+        emit komunikat(QStringLiteral("Nie udało się otworzyć ") + QFileInfo(*plik).fileName() + QStringLiteral(": ") +
+                       powod);
+}
+
+void ViewerPageState::zamknij(std::function<void()> gotowe)
+{
+    zamykanie_ = true;
+    // 1. Timers and the watchdog.
+    debounce_.stop();
+    watchdog_.stop();
+    czekanieNaRenderer_.stop();
+    renderer_ = nullptr;
+    // 4. A pending change gets its workbook write, after whatever the chain still holds.
+    auto zwolnij = [this, gotowe = std::move(gotowe)] {
+        if (blokada_)
+            blokada_->zwolnij();
+        if (gotowe)
+            gotowe();
+    };
+    if (!brudny_) {
+        zwolnij();
+        return;
+    }
+    ogniwa_.push_back([this, zwolnij](std::function<void()> dalej) {
+        writeOriginal([zwolnij, dalej = std::move(dalej)] {
+            zwolnij();
+            dalej();
+        });
+    });
+    if (!ogniwoTrwa_)
+        nastepneOgniwo();
+}

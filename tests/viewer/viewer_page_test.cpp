@@ -1,0 +1,170 @@
+// The plan screen headless: the bar, the menus, the bottom strip and the load-failure panel.
+
+#include "app/diag/komunikaty.h"
+#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/teksty_ramki.h"
+#include "app/viewer/viewer_page.h"
+#include "app/viewer/widok_stron_ekran.h"
+#include "pdf_testowy.h"
+#include "tests/support/qt_app.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Blokada : public BlokadaPlanu {
+public:
+    std::optional<QString> innyPosiadacz() override { return std::nullopt; }
+    void zwolnij() override { *zwolniona = true; }
+    std::shared_ptr<bool> zwolniona = std::make_shared<bool>(false);
+};
+
+class EkranPlanu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureQtApp();
+        QCoreApplication::setOrganizationName(QStringLiteral("KelvaroTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("viewer_page_test"));
+        QSettings().clear();
+        pdf = dir.filePath(QStringLiteral("Parter A.pdf"));
+    }
+    void zapisz(const QByteArray& b)
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    }
+    std::unique_ptr<ViewerPage> otworz()
+    {
+        auto b = std::make_unique<Blokada>();
+        zwolniona = b->zwolniona;
+        auto p = std::make_unique<ViewerPage>(pdf, std::move(b));
+        p->resize(1200, 800);
+        p->show();
+        return p;
+    }
+    QTemporaryDir dir;
+    QString pdf;
+    std::shared_ptr<bool> zwolniona;
+};
+
+TEST_F(EkranPlanu, PasekTytulKolejnoscIPodpowiedzi)
+{
+    zapisz(pdfStron(1));
+    auto p = otworz();
+    PasekPlanu& b = p->pasek();
+    EXPECT_EQ(b.tytul->text(), QStringLiteral("Parter A.pdf"));
+    QStringList nazwy;
+    for (auto* a : b.akcje())
+        nazwy << a->objectName();
+    EXPECT_EQ(nazwy, (QStringList{"notatki", "filtr", "zaznaczanie", "pisak", "zakonczLamana", "pomieszczenia",
+                                  "wymiana", "chmura", "udostepnij", "udostepnijPdf", "menu"}));
+    EXPECT_EQ(b.notatki->toolTip(), QStringLiteral("Dodawanie notatek (wyłączone - plan tylko do przeglądania)"));
+    EXPECT_EQ(b.chmura->toolTip(), QStringLiteral("Brak folderu w chmurze - otwórz plan z Dysku Google"));
+    EXPECT_FALSE(b.chmura->isEnabled());
+    EXPECT_FALSE(b.zakonczLamana->isVisible());
+    EXPECT_EQ(b.pisak->toolTip(), podpowiedzPisaka(false, false));
+}
+
+TEST_F(EkranPlanu, DwaStuknieciaWOdstepie500msPrzelaczajaRaz)
+{
+    zapisz(pdfStron(1));
+    auto p = otworz();
+    PasekPlanu& b = p->pasek();
+    QTest::mouseClick(b.notatki, Qt::LeftButton);
+    EXPECT_TRUE(p->stan().tryby.trybNotatek);
+    EXPECT_EQ(pasekKomunikatu(p.get())->tekst(), QStringLiteral("Notatki WŁĄCZONE - przytrzymaj palec na planie"));
+    EXPECT_EQ(b.notatki->toolTip(), QStringLiteral("Notatka WŁĄCZONA - przytrzymaj palec na planie, aby dodać notatkę"));
+    QTest::qWait(500);
+    QTest::mouseClick(b.notatki, Qt::LeftButton);
+    EXPECT_TRUE(p->stan().tryby.trybNotatek);  // ignored
+    QTest::qWait(150);                          // 650 ms after the first: allowed again
+    QTest::mouseClick(b.notatki, Qt::LeftButton);
+    EXPECT_FALSE(p->stan().tryby.trybNotatek);
+}
+
+TEST_F(EkranPlanu, PisakDolnyPasekIMenuPisaka)
+{
+    zapisz(pdfStron(1));
+    auto p = otworz();
+    PasekPlanu& b = p->pasek();
+    QTest::mouseClick(b.pisak, Qt::LeftButton);
+    EXPECT_TRUE(p->stan().tryby.pisak);
+    auto* dolny = p->findChild<QFrame*>(QStringLiteral("dolnyPasekPisaka"));
+    ASSERT_TRUE(dolny);
+    EXPECT_TRUE(dolny->isVisible());
+    p->stan().tryby.gumka = true;
+    QTest::mouseClick(dolny, Qt::LeftButton);
+    EXPECT_FALSE(p->stan().tryby.pisak);
+    EXPECT_TRUE(p->stan().tryby.gumka);  // the strip changes nothing else
+    EXPECT_FALSE(dolny->isVisible());
+
+    const auto wpisy = p->wpisyMenuPisaka();
+    ASSERT_EQ(wpisy.size(), 2);  // no polyline under construction: no "Zakończ łamaną"
+    EXPECT_EQ(wpisy[0].tytul, QStringLiteral("Odręczny"));
+    EXPECT_TRUE(wpisy[0].zaznaczony);
+    p->wybierzZMenuPisaka(QStringLiteral("punktowo"));
+    EXPECT_TRUE(p->stan().tryby.punktowo);
+    EXPECT_TRUE(p->stan().tryby.pisak);
+    EXPECT_EQ(QSettings().value(QStringLiteral("ink_punktowo")).toBool(), true);
+    EXPECT_EQ(b.pisak->toolTip(), podpowiedzPisaka(true, true));
+}
+
+TEST_F(EkranPlanu, MenuGlowneWpisyIObrot)
+{
+    zapisz(pdfStron(3));
+    auto p = otworz();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
+    const auto w = p->wpisyMenu();
+    QStringList wartosci;
+    for (const auto& e : w)
+        wartosci << e.wartosc;
+    EXPECT_EQ(wartosci, (QStringList{"width", "color", "undo", "erase", "clear", "pomieszczenia", "kreski", "attach",
+                                     "rot1", "rotall", "lic", "log", "help", "link"}));
+    EXPECT_EQ(w[5].drugaLinia, QStringLiteral("brak obrysów — lista, import z PDF-a"));
+    EXPECT_EQ(w[7].drugaLinia, QStringLiteral("brak notatek"));
+    p->wybierzZMenu(QStringLiteral("rotall"));
+    EXPECT_EQ(pasekKomunikatu(p.get())->tekst(), QStringLiteral("Obrót wszystkich stron: 90° - zapisane w planie"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->widok().gotowy() && p->widok().strona(3)->cwierc == 1; }, 20000));
+    p->wybierzZMenu(QStringLiteral("erase"));
+    EXPECT_TRUE(p->stan().tryby.gumka);
+    EXPECT_EQ(pasekKomunikatu(p.get())->tekst(), QStringLiteral("Gumka WŁĄCZONA - dotknij kreski, aby ją usunąć"));
+}
+
+TEST_F(EkranPlanu, ZlyPlikPanelBleduIWczytajPonownie)
+{
+    zapisz(QByteArray("to nie jest PDF"));
+    auto p = otworz();
+    auto* panel = p->findChild<QWidget*>(QStringLiteral("panelBledu"));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 20000));
+    bool nazwa = false;
+    for (auto* l : panel->findChildren<QLabel*>())
+        nazwa = nazwa || l->text() == QStringLiteral("Parter A.pdf");
+    EXPECT_TRUE(nazwa);
+    // The file is mended; the retry loads it.
+    zapisz(pdfStron(2));
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("wczytajPonownie")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(p->widok().liczbaStron(), 2);
+}
+
+TEST_F(EkranPlanu, ZamkniecieEkranuZwalniaBlokade)
+{
+    zapisz(pdfStron(1));
+    auto p = otworz();
+    p.reset();
+    ASSERT_TRUE(zwolniona);
+    EXPECT_TRUE(*zwolniona);
+}
+
+} // namespace
