@@ -3,6 +3,7 @@
 #include "app/diag/dziennik.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"
+#include "app/reports/xlsx_notatki.h"
 #include "app/viewer/sprawdzenie_pdf.h"
 
 #include <QDir>
@@ -45,6 +46,9 @@ ViewerPageState::ViewerPageState(QString pdfPath, std::unique_ptr<BlokadaPlanu> 
             commit();
     });
     czekanieNaRenderer_.setInterval(100);
+    zapiszSkoroszyt = [](const QString& pdf, const OtwartyPlan& plan, const std::optional<UstawieniaProjektu>& projekt) {
+        writePdfXlsx(pdf, plan.dane.notes, projekt, plan.dane.pomieszczenia);
+    };
 }
 
 ViewerPageState::~ViewerPageState() = default;
@@ -75,7 +79,7 @@ void ViewerPageState::otworz()
     // 1. Project data of the folder (read from disk here; it replaces the screen's copy).
     QTimer::singleShot(0, this, [this] {
         if (auto u = wczytajUstawieniaProjektu(folderPlanu()))
-            projekt_ = *u;
+            projekt_ = u;
     });
     // 2. The watchdog.
     startWatchdog(true);
@@ -361,8 +365,7 @@ void ViewerPageState::writeOriginal(std::function<void()> gotowe)
     // 4. Project data afresh, then 5. the workbook, each awaited on its own turn.
     QTimer::singleShot(0, this, [this, gotowe = std::move(gotowe)] {
         try {
-            if (auto u = wczytajUstawieniaProjektu(folderPlanu()))
-                projekt_ = *u;
+            projekt_ = wczytajUstawieniaProjektu(folderPlanu());
             if (zapiszSkoroszyt)
                 zapiszSkoroszyt(pdfPath_, *danePlanu_, projekt_);
             // 6.

@@ -77,7 +77,7 @@ public:
     const std::optional<QString>& sumaPliku() const { return sumaPliku_; }
     MapaObrotu obrot() const;
     OtwartyPlan* plan() { return danePlanu_ ? &*danePlanu_ : nullptr; }
-    const UstawieniaProjektu& ustawieniaProjektu() const { return projekt_; }
+    const std::optional<UstawieniaProjektu>& ustawieniaProjektu() const { return projekt_; }
     const PreferencjePlanu& preferencje() const { return preferencje_; }
 
     TrybyWidoku tryby;
@@ -88,8 +88,8 @@ public:
     void ustawCzasyDlaTestow(int watchdogMs, int debounceMs);
     static constexpr int kDebounceMs = 1200;
 
-    // Runs the workbook write of a chain link; absent until the workbook writer is wired in.
-    std::function<void(const QString& pdfPath, const OtwartyPlan& plan, const UstawieniaProjektu& projekt)>
+    // The workbook write of a chain link (the notes workbook writer; replaceable in tests).
+    std::function<void(const QString& pdfPath, const OtwartyPlan& plan, const std::optional<UstawieniaProjektu>& projekt)>
         zapiszSkoroszyt;
     // Opens an attachment with the system's default application; false with a reason on failure.
     std::function<bool(const QString& plik, QString* powod)> otworzPlik;
@@ -113,7 +113,7 @@ private:
     std::unique_ptr<BlokadaPlanu> blokada_;
     RendererPlanu* renderer_ = nullptr;
     std::optional<OtwartyPlan> danePlanu_;
-    UstawieniaProjektu projekt_;
+    std::optional<UstawieniaProjektu> projekt_;
     PreferencjePlanu preferencje_;
     QByteArray bajtyPodgladu_;
     quint64 licznikPrzeladowan_ = 0;

@@ -104,7 +104,7 @@ protected:
         if (blokada)
             *blokada = b.get();
         auto s = std::make_unique<ViewerPageState>(pdf, std::move(b));
-        s->zapiszSkoroszyt = [&z](const QString&, const OtwartyPlan&, const UstawieniaProjektu&) {
+        s->zapiszSkoroszyt = [&z](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {
             z.lista << QStringLiteral("skoroszyt");
         };
         return s;
@@ -216,7 +216,7 @@ TEST_F(CyklPlanu, LancuchZapisowKolejnoscIBledy)
     s->ustawRenderer(&r);
     s->otworz();
     int wywolan = 0;
-    s->zapiszSkoroszyt = [&](const QString&, const OtwartyPlan&, const UstawieniaProjektu&) {
+    s->zapiszSkoroszyt = [&](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {
         ++wywolan;
         z.lista << QStringLiteral("skoroszyt%1").arg(wywolan);
         if (wywolan == 1)
@@ -235,6 +235,25 @@ TEST_F(CyklPlanu, LancuchZapisowKolejnoscIBledy)
     EXPECT_EQ(z.lista, (QStringList{"blokada?", "skoroszyt1", "blokada?", "skoroszyt2", "blokada?", "skoroszyt3"}));
     ASSERT_EQ(kom.size(), 1);
     EXPECT_EQ(kom[0][0].toString(), QStringLiteral("Błąd zapisu PDF: dysk pełny"));
+}
+
+TEST_F(CyklPlanu, ZapisSkoroszytuPrawdziwymPisarzem)
+{
+    Zdarzenia z;
+    MilczacyRenderer r;
+    auto s = std::make_unique<ViewerPageState>(pdf, std::make_unique<FakeBlokada>(z));
+    s->ustawRenderer(&r);
+    s->otworz();
+    s->plan()->dane.notes.push_back(Note{1700000000000, 1, 1, 100, 200, QStringLiteral("#OOG_001=350lx"), {},
+                                         1700000000000, {}, {}, {}, {}, {}, {}, {}});
+    s->plan()->dane.licznikNotatek = 1;
+    QFuture<void> f = s->commit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 20000));
+    const QByteArray xlsx = czytaj(dir.filePath(QStringLiteral("zalaczniki/plan.xlsx")));
+    ASSERT_GT(xlsx.size(), 100);
+    EXPECT_TRUE(xlsx.startsWith("PK"));
+    EXPECT_EQ(loadPlanNotes(pdf).size(), 1);
+    EXPECT_FALSE(s->brudny());
 }
 
 TEST_F(CyklPlanu, CudzaBlokadaPrzerywaZapis)
