@@ -14,3 +14,10 @@ inline QString nazwaPlatformy()
     return QStringLiteral("linux");
 #endif
 }
+
+// The version to show: the platform's when it reports one (this platform reports none), else
+// the build constant.
+QString wersjaDoPokazania();
+
+// Text of the disabled version entry in the plan list's menu.
+QString wersjaMenuTekst(const QString& wersja);

@@ -1,0 +1,38 @@
+#pragma once
+// One Qt application per test program, with preferences and local data redirected into a
+// temporary folder so that no test touches the user's own.
+
+#include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+inline QTemporaryDir& katalogTestowy()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+inline void przygotujAplikacje()
+{
+    if (QCoreApplication::instance())
+        return;
+    const QString baza = katalogTestowy().path();
+    qputenv("LOCALAPPDATA", (baza + QStringLiteral("/local")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (baza + QStringLiteral("/config")).toUtf8());
+    qputenv("HOME", (baza + QStringLiteral("/home")).toUtf8());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, baza + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, baza + QStringLiteral("/config"));
+    QStandardPaths::setTestModeEnabled(true);
+    static int argc = 1;
+    static char nazwa[] = "kelvaro-test";
+    static char* argv[] = {nazwa, nullptr};
+    new QApplication(argc, argv);
+}
+
+// Fresh preferences for one test.
+inline void wyczyscPreferencje()
+{
+    przygotujAplikacje();
+    QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro")).clear();
+}
