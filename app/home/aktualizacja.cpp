@@ -227,7 +227,9 @@ void pobierzWydanie(QObject* kontekst, std::function<void(std::optional<Wydanie>
         stan->koniec = true;
         zegar->stop();
         QObject::disconnect(odpowiedz, nullptr, siec, nullptr);
-        odpowiedz->abort();
+        // Closed on the next turn: aborting inside the reply's own signal upsets its bookkeeping.
+        if (!odpowiedz->isFinished())
+            QMetaObject::invokeMethod(odpowiedz, &QNetworkReply::abort, Qt::QueuedConnection);
         siec->deleteLater();
         if (zKontekstem && !ctx)
             return;

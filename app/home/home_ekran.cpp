@@ -1,26 +1,436 @@
 #include "app/home/home_ekran.h"
 
+#include "app/diag/dziennik.h"
+#include "app/diag/komunikaty.h"
+#include "app/home/aktualizacja_dialog.h"
+#include "app/home/home_dialog.h"
+#include "app/home/ikony_ekran.h"
+#include "app/home/plan_ramka_ekran.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
+#include "engine/engine.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+QSettings preferencje() { return QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro")); }
+
+constexpr int kRolaDrugaLinia = Qt::UserRole + 1;
+constexpr int kRolaIkona = Qt::UserRole + 2;
+
+// One plan row: icon, the name, and a muted second line when there is one.
+class WierszPlanu : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* g, const QStyleOptionViewItem& opcja, const QModelIndex& idx) const override
+    {
+        QStyleOptionViewItem o = opcja;
+        initStyleOption(&o, idx);
+        const QString druga = idx.data(kRolaDrugaLinia).toString();
+        o.text.clear();
+        o.icon = QIcon();
+        QStyle* s = o.widget ? o.widget->style() : QApplication::style();
+        s->drawControl(QStyle::CE_ItemViewItem, &o, g, o.widget);
+        const QRect r = o.rect.adjusted(12, 6, -12, -6);
+        const QIcon ikona = qvariant_cast<QIcon>(idx.data(Qt::DecorationRole));
+        ikona.paint(g, QRect(r.left(), r.center().y() - 14, 28, 28));
+        QRect tekst = r.adjusted(40, 0, 0, 0);
+        g->save();
+        const QFontMetrics fm(o.font);
+        g->setPen(o.palette.color(QPalette::Text));
+        const QString tytul = fm.elidedText(idx.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, tekst.width());
+        if (druga.isEmpty()) {
+            g->drawText(tekst, Qt::AlignVCenter | Qt::AlignLeft, tytul);
+        } else {
+            g->drawText(tekst.adjusted(0, 0, 0, -tekst.height() / 2), Qt::AlignBottom | Qt::AlignLeft, tytul);
+            QFont maly = o.font;
+            maly.setPointSizeF(maly.pointSizeF() * 0.85);
+            g->setFont(maly);
+            g->setPen(o.palette.color(QPalette::PlaceholderText));
+            g->drawText(tekst.adjusted(0, tekst.height() / 2, 0, 0), Qt::AlignTop | Qt::AlignLeft,
+                        QFontMetrics(maly).elidedText(druga, Qt::ElideRight, tekst.width()));
+        }
+        g->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& opcja, const QModelIndex& idx) const override
+    {
+        const QFontMetrics fm(opcja.font);
+        return QSize(QStyledItemDelegate::sizeHint(opcja, idx).width(), std::max(44, fm.height() * 2 + 16));
+    }
+};
+
+} // namespace
+
+std::function<QString(QWidget*)>& Home::wyborFolderu()
+{
+    static std::function<QString(QWidget*)> wybor = [](QWidget* rodzic) {
+        return QFileDialog::getExistingDirectory(rodzic, QStringLiteral("Wybierz folder z planami"));
+    };
+    return wybor;
+}
 
 Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(engine)
 {
     setObjectName(QStringLiteral("Home"));
     auto* v = new QVBoxLayout(this);
-    tytul_ = new QLabel(QStringLiteral("Kelvaro"), this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* pasek = new QWidget(this);
+    pasek->setObjectName(QStringLiteral("pasek"));
+    zbudujPasek(pasek);
+    v->addWidget(pasek);
+
+    auto* tresc = new QWidget(this);
+    auto* stos = new QStackedLayout(tresc);
+    lista_ = new QListWidget(tresc);
+    lista_->setObjectName(QStringLiteral("lista"));
+    lista_->setItemDelegate(new WierszPlanu(lista_));
+    lista_->setUniformItemSizes(true);
+    lista_->setIconSize(QSize(28, 28));
+    connect(lista_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+        const int i = lista_->row(it);
+        if (i >= 0 && i < plany_.size())
+            open(plany_.at(i));
+    });
+    pusty_ = new QLabel(tresc);
+    pusty_->setObjectName(QStringLiteral("pusty"));
+    pusty_->setAlignment(Qt::AlignCenter);
+    pusty_->setWordWrap(true);
+    stos->addWidget(pusty_);
+    stos->addWidget(lista_);
+    v->addWidget(tresc, 1);
+
+    new WersjaEtykieta(this, WersjaEtykieta::Styl::ListaPlanow, wersjaDoPokazania());
+
+    // Refresh on return from the cloud provider's app.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive && odswiezPoPowrocie_) {
+            odswiezPoPowrocie_ = false;
+            refresh(true);
+        }
+    });
+
+    if (engine_)
+        zapytajONazweUrzadzenia(engine_->app());
+
+    // The remembered folder.
+    QSettings p = preferencje();
+    const QString zapisany = p.value(QLatin1String(kPrefFolder)).toString();
+    nazwaFolderu_ = p.value(QLatin1String(kPrefFolderName)).toString();
+    sciezkaFolderu_ = p.value(QLatin1String(kPrefFolderPath)).toString();
+    const FolderPlanow f = rozpoznajFolder(zapisany);
+    if (f.chmura) {
+        // Older references stay as they are: there is no cloud provider here to recover them.
+        folder_ = QStringLiteral("saf:") + f.wartosc;
+    } else {
+        folder_ = f.wartosc;
+        if (!folder_.isEmpty())
+            sciezkaFolderu_ = folder_;
+    }
+    pokazTytul();
+    pokazPlany();
+
+    // Start without waiting on any of these.
+    QTimer::singleShot(0, this, [this] {
+        wczytajUstawienia();
+        refresh();
+        sprawdzWersje(true);
+    });
+}
+
+Home::~Home() = default;
+
+void Home::zbudujPasek(QWidget* pasek)
+{
+    auto* h = new QHBoxLayout(pasek);
+    h->setContentsMargins(8, 4, 4, 4);
+
+    tytulBox_ = new QWidget(pasek);
+    tytulBox_->setObjectName(QStringLiteral("tytulBox"));
+    auto* tv = new QVBoxLayout(tytulBox_);
+    tv->setContentsMargins(0, 0, 0, 0);
+    tv->setSpacing(0);
+    tytul_ = new QLabel(tytulBox_);
     tytul_->setObjectName(QStringLiteral("tytul"));
     tytul_->setAlignment(Qt::AlignHCenter);
     QFont f = tytul_->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
     tytul_->setFont(f);
-    v->addWidget(tytul_);
-    pusty_ = new QLabel(QStringLiteral("Wybierz folder z planami (PDF)"), this);
-    pusty_->setObjectName(QStringLiteral("pusty"));
-    pusty_->setAlignment(Qt::AlignCenter);
-    v->addWidget(pusty_, 1);
-    new WersjaEtykieta(this, WersjaEtykieta::Styl::ListaPlanow, wersjaProgramu());
+    tytul_->setMinimumWidth(40);
+    tytul_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    podtytul_ = new QLabel(tytulBox_);
+    podtytul_->setObjectName(QStringLiteral("podtytul"));
+    podtytul_->setAlignment(Qt::AlignHCenter);
+    QFont mala = podtytul_->font();
+    mala.setPointSizeF(mala.pointSizeF() * 0.8);
+    podtytul_->setFont(mala);
+    podtytul_->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    podtytul_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    tv->addWidget(tytul_);
+    tv->addWidget(podtytul_);
+    h->addWidget(tytulBox_, 1);
+
+    auto przycisk = [pasek, h](const QString& nazwa, const QIcon& ikona, const QString& podpowiedz) {
+        auto* b = new QToolButton(pasek);
+        b->setObjectName(nazwa);
+        b->setIcon(ikona);
+        b->setToolTip(podpowiedz);
+        b->setAutoRaise(true);
+        b->setIconSize(QSize(24, 24));
+        h->addWidget(b);
+        return b;
+    };
+
+    postep_ = new QProgressBar(pasek);
+    postep_->setObjectName(QStringLiteral("postep"));
+    postep_->setRange(0, 0);
+    postep_->setFixedWidth(48);
+    postep_->setTextVisible(false);
+    postep_->setVisible(false);
+    h->addWidget(postep_);
+
+    dysk_ = przycisk(QStringLiteral("dysk"), ikonaDysku(), QStringLiteral("Otwórz Dysk Google (odświeży listę plików)"));
+    dysk_->setVisible(false);
+    connect(dysk_, &QToolButton::clicked, this,
+            [this] { pokaz(QStringLiteral("Nie widzę aplikacji Dysk Google na tym urządzeniu")); });
+
+    auto* odswiez = przycisk(QStringLiteral("odswiez"), style()->standardIcon(QStyle::SP_BrowserReload),
+                             QStringLiteral("Odśwież listę"));
+    connect(odswiez, &QToolButton::clicked, this, [this] { refresh(true); });
+
+    // The manual screen comes with its own part of the program; until then the entry is off.
+    auto* pomoc = przycisk(QStringLiteral("pomoc"), style()->standardIcon(QStyle::SP_DialogHelpButton),
+                           QStringLiteral("Co robi program"));
+    pomoc->setEnabled(false);
+
+    auto* folder = przycisk(QStringLiteral("folder"), style()->standardIcon(QStyle::SP_DirOpenIcon),
+                            QStringLiteral("Wybierz folder"));
+    connect(folder, &QToolButton::clicked, this, &Home::pickFolder);
+
+    aktualizuj_ = new PrzyciskAktualizacji(pasek);
+    h->addWidget(aktualizuj_);
+    connect(aktualizuj_, &QToolButton::clicked, this, [this] { sprawdzWersje(false); });
+
+    auto* menu = przycisk(QStringLiteral("menu"), QIcon(), QStringLiteral("Menu: dane projektu, wersja programu"));
+    menu->setText(QStringLiteral("⋮"));
+    menu->setPopupMode(QToolButton::InstantPopup);
+    auto* m = new QMenu(menu);
+    m->setObjectName(QStringLiteral("menuHome"));
+    auto* dane = new QWidgetAction(m);
+    dane->setObjectName(QStringLiteral("daneProjektu"));
+    dane->setText(QStringLiteral("Dane projektu"));
+    auto* daneWidget = new QPushButton(QStringLiteral("Dane projektu\nnazwa, numer, wykonawca, mierniki"), m);
+    daneWidget->setFlat(true);
+    daneWidget->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
+    dane->setDefaultWidget(daneWidget);
+    connect(daneWidget, &QPushButton::clicked, dane, &QAction::trigger);
+    connect(dane, &QAction::triggered, this, [this, m] {
+        m->close();
+        // The dialog opens once the menu has gone.
+        QTimer::singleShot(0, this, &Home::edytujUstawienia);
+    });
+    m->addAction(dane);
+    m->addSeparator();
+    auto* wersja = m->addAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                                wersjaMenuTekst(wersjaDoPokazania()));
+    wersja->setObjectName(QStringLiteral("wersjaProgramu"));
+    wersja->setEnabled(false);
+    menu->setMenu(m);
+}
+
+void Home::pokazTytul()
+{
+    const QString glowny = tytulGlowny(ustawienia_ ? ustawienia_->naglowek() : QString(), nazwaFolderu_, rozpoznajFolder(folder_).wartosc);
+    const QString drugi = tytulDrugi(sciezkaFolderu_, folder_, nazwaFolderu_);
+    tytul_->setText(tytul_->fontMetrics().elidedText(glowny, Qt::ElideRight, std::max(tytul_->width(), 200)));
+    tytul_->setProperty("pelny", glowny);
+    podtytul_->setText(podtytul_->fontMetrics().elidedText(drugi, Qt::ElideMiddle, std::max(podtytul_->width(), 200)));
+    podtytul_->setProperty("pelny", drugi);
+    tytulBox_->setToolTip(tytulPodpowiedz(sciezkaFolderu_, nazwaFolderu_));
+    dysk_->setVisible(wChmurze() && czyFolderDysku(folder_));
+}
+
+void Home::pokazPlany()
+{
+    lista_->clear();
+    for (const WpisPlanu& w : plany_) {
+        const auto it = trzymane_.constFind(w.nazwa);
+        const std::optional<LockOwner> trzyma = it == trzymane_.cend() ? std::nullopt : std::optional<LockOwner>(*it);
+        auto* item = new QListWidgetItem(w.nazwa, lista_);
+        QString rodzaj;
+        if (trzyma) {
+            item->setIcon(ikonaBlokadyZZegarem());
+            rodzaj = QStringLiteral("blokada");
+        } else if (w.wChmurze()) {
+            item->setIcon(ikonaChmuryPobierz());
+            rodzaj = QStringLiteral("chmura");
+        } else {
+            item->setIcon(ikonaPdf());
+            rodzaj = QStringLiteral("pdf");
+        }
+        item->setData(kRolaIkona, rodzaj);
+        item->setData(kRolaDrugaLinia, drugaLiniaWpisu(w, trzyma));
+    }
+    pusty_->setText(tekstPustejListy(wChmurze()));
+    auto* stos = static_cast<QStackedLayout*>(lista_->parentWidget()->layout());
+    stos->setCurrentWidget(plany_.isEmpty() ? static_cast<QWidget*>(pusty_) : lista_);
+}
+
+void Home::ustawZajety(bool z)
+{
+    zajety_ = std::max(0, zajety_ + (z ? 1 : -1));
+    postep_->setVisible(zajety_ > 0);
+}
+
+void Home::pokaz(const QString& tekst, std::optional<int> czasMs)
+{
+    // Messages of this screen only while it is the one shown.
+    if (!isVisible())
+        return;
+    komunikat(this, tekst, czasMs);
+}
+
+void Home::showEvent(QShowEvent* ev)
+{
+    QWidget::showEvent(ev);
+    pokazTytul();
+    if (pokazany_)
+        return;
+    pokazany_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (Dziennik::nieczystyKoniec())
+            pokaz(QStringLiteral("Poprzednie uruchomienie zakończyło się awarią — szczegóły: ⋮ → Dziennik"));
+    });
+}
+
+void Home::refresh(bool user)
+{
+    Q_UNUSED(user);
+    if (wChmurze()) {
+        // No cloud provider on this computer: a cloud folder holds no plans here.
+        plany_.clear();
+        trzymane_.clear();
+        pokazPlany();
+        return;
+    }
+    plany_ = planyLokalne(folder_);
+    pokazPlany();
+    loadLocks();
+}
+
+void Home::loadLocks()
+{
+    QHash<QString, LockOwner> wynik;
+    for (const WpisPlanu& w : std::as_const(plany_)) {
+        if (w.wChmurze())
+            continue;
+        if (auto owner = PlanLock::otherHolder(*PlanLock::forFile(w.sciezka)))
+            wynik.insert(w.nazwa, *owner);
+    }
+    trzymane_ = wynik;
+    pokazPlany();
+}
+
+void Home::lockFor(std::shared_ptr<LockStore> store, std::function<void(std::unique_ptr<PlanLock>)> gotowe)
+{
+    AcquireResult wynik = PlanLock::acquire(store);
+    if (wynik.lock) {
+        gotowe(std::move(wynik.lock));
+        return;
+    }
+    pokazDialogBlokady(this, *wynik.owner, [store, gotowe](bool wymus) {
+        gotowe(wymus ? PlanLock::acquire(store, true).lock : nullptr);
+    });
+}
+
+void Home::open(const WpisPlanu& wpis)
+{
+    Dziennik::info(QStringLiteral("klik w plan: ") + wpis.nazwa + QStringLiteral(" plik=") +
+                   (wpis.wChmurze() ? QStringLiteral("(w chmurze)") : wpis.sciezka));
+    if (wpis.wChmurze()) {
+        pokaz(QStringLiteral("Nie mogę otworzyć planu: ") + QStringLiteral("brak dostępu do chmury na tym urządzeniu"));
+        return;
+    }
+    const QPointer<Home> ja(this);
+    const QString sciezka = wpis.sciezka;
+    lockFor(PlanLock::forFile(sciezka), [ja, sciezka](std::unique_ptr<PlanLock> blokada) {
+        if (!ja || !blokada)
+            return;
+        ja->otworzRamke(sciezka, std::move(blokada), {}, {});
+    });
+}
+
+void Home::otworzRamke(const QString& sciezkaPdf, std::unique_ptr<PlanLock> blokada, const QString& drzewo,
+                       const QString& relPath)
+{
+    engine::Navigator* nav = engine::Navigator::of(this);
+    if (!nav && engine_)
+        nav = engine_->view();
+    if (!nav)
+        return;
+    auto* ramka = new PlanEkranRamka(sciezkaPdf, std::move(blokada), drzewo, relPath);
+    // Back on the list: the lock of the closed plan is gone, so the list is read again.
+    connect(ramka, &QObject::destroyed, this, [this] { refresh(); });
+    nav->push(ramka);
+}
+
+void Home::pickFolder()
+{
+    const QPointer<Home> ja(this);
+    pokazWyborZrodla(this, [ja] {
+        if (!ja)
+            return;
+        const QString wybrany = wyborFolderu()(ja);
+        if (!ja || wybrany.isEmpty())
+            return;
+        const QString sciezka = QDir::cleanPath(wybrany);
+        ja->folder_ = sciezka;
+        ja->nazwaFolderu_ = ostatniCzlon(sciezka);
+        ja->sciezkaFolderu_ = sciezka;
+        QSettings p = preferencje();
+        p.setValue(QLatin1String(kPrefFolder), ja->folder_);
+        p.setValue(QLatin1String(kPrefFolderName), ja->nazwaFolderu_);
+        p.setValue(QLatin1String(kPrefFolderPath), ja->sciezkaFolderu_);
+        ja->pokazTytul();
+        ja->wczytajUstawienia();
+        ja->refresh();
+    });
+}
+
+void Home::sprawdzWersje(bool cicho)
+{
+    if (sprawdzanie_)
+        return;
+    sprawdzanie_ = true;
+    aktualizuj_->ustawSprawdzanie(true);
+    pobierzWydanie(this, [this, cicho](std::optional<Wydanie> wydanie) {
+        sprawdzanie_ = false;
+        aktualizuj_->ustawSprawdzanie(false);
+        const QString wlasna = wersjaDoPokazania();
+        nowsze_ = wydanie && czyNowsza(wydanie->wersja, wlasna) ? wydanie : std::nullopt;
+        aktualizuj_->ustawNowsza(nowsze_ ? nowsze_->wersja : QString());
+        if (!cicho)
+            pokazDialogAktualizacji(this, wydanie, wlasna, programZInstalatora());
+    });
 }

@@ -1,5 +1,7 @@
 #include "app/home/lock.h"
 
+#include "engine/channels.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +99,30 @@ QString ustalNazweUrzadzenia(const OdpowiedzNazwyUrzadzenia& odpowiedz)
     tozsamoscUrzadzenia();
     tozsamosc()->nazwa = nazwa;
     return nazwa;
+}
+
+void zapytajONazweUrzadzenia(const engine::Endpoint& aplikacja, std::function<void(const QString&)> gotowe)
+{
+    engine::MethodChannel(aplikacja, QStringLiteral("kelvaro/device"))
+        .invokeMethod(QStringLiteral("name"), {}, [gotowe = std::move(gotowe)](const engine::MethodResponse& r) {
+            OdpowiedzNazwyUrzadzenia o;
+            switch (r.kind) {
+            case engine::MethodResponse::Kind::Success:
+                o.rodzaj = r.value.is<QString>() ? OdpowiedzNazwyUrzadzenia::Rodzaj::Nazwa
+                                                 : OdpowiedzNazwyUrzadzenia::Rodzaj::Blad;
+                o.nazwa = r.value.toString();
+                break;
+            case engine::MethodResponse::Kind::NotImplemented:
+                o.rodzaj = OdpowiedzNazwyUrzadzenia::Rodzaj::NieZaimplementowano;
+                break;
+            case engine::MethodResponse::Kind::Error:
+                o.rodzaj = OdpowiedzNazwyUrzadzenia::Rodzaj::Blad;
+                break;
+            }
+            const QString nazwa = ustalNazweUrzadzenia(o);
+            if (gotowe)
+                gotowe(nazwa);
+        });
 }
 
 // ---- stores ----

@@ -3,6 +3,8 @@
 // that edits it; a heartbeat keeps it fresh while the plan is open, and a lock whose heartbeat
 // stopped long ago counts as free.
 
+#include "engine/messenger.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -45,6 +47,9 @@ struct OdpowiedzNazwyUrzadzenia {
 // the stored name, else "telefon". A changed name is stored.
 QString ustalNazweUrzadzenia(const OdpowiedzNazwyUrzadzenia& odpowiedz);
 QString nazwaHosta();
+// Asks the platform's device service ("kelvaro/device", "name") from the application's end
+// and applies the answer; `gotowe` then gets the name.
+void zapytajONazweUrzadzenia(const engine::Endpoint& aplikacja, std::function<void(const QString&)> gotowe = {});
 
 // ---- stores ----
 

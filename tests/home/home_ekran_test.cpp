@@ -1,0 +1,444 @@
+#include "app/diag/dziennik.h"
+#include "app/diag/komunikaty.h"
+#include "app/home/aktualizacja_dialog.h"
+#include "app/home/home_ekran.h"
+#include "app/home/link.h"
+#include "app/home/plan_ramka_ekran.h"
+#include "app/home/version.h"
+#include "engine/channels.h"
+#include "engine/engine.h"
+#include "tests/home/serwer_http.h"
+#include "tests/home/srodowisko.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void utworz(const QString& sciezka, const QByteArray& tresc = "%PDF-1.4\n")
+{
+    QFile f(sciezka);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(tresc);
+}
+
+QPushButton* przycisk(QWidget* w, const QString& tekst)
+{
+    for (auto* b : w->findChildren<QPushButton*>())
+        if (b->text() == tekst)
+            return b;
+    return nullptr;
+}
+
+class EkranListy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wyczyscPreferencje();
+        zapomnijTozsamosc();
+        ustawZegarBlokad({});
+        prefs().setValue(QStringLiteral("device_name"), QStringLiteral("tutaj"));
+        // No update check leaves this machine: the release address points at a closed port.
+        prefs().setValue(QLatin1String(kPrefAdresWydania), QStringLiteral("http://127.0.0.1:9/wersja.json"));
+        folder = dir.filePath(QStringLiteral("Budowa"));
+        QDir().mkpath(folder);
+    }
+    void TearDown() override
+    {
+        ustawZegarBlokad({});
+        Home::wyborFolderu() = [](QWidget*) { return QString(); };
+    }
+
+    static QSettings prefs() { return QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro")); }
+
+    // Starts the screen as the application does: the navigator's root, shown.
+    Home* start()
+    {
+        nav = silnik.view();
+        nav->resize(700, 500);
+        home = new Home(&silnik);
+        nav->setRoot(home);
+        nav->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(nav));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !home->sprawdzanie(); }, 10000));
+        return home;
+    }
+
+    QListWidget* lista() const { return home->findChild<QListWidget*>(QStringLiteral("lista")); }
+    QLabel* etykieta(const char* nazwa) const { return home->findChild<QLabel*>(QString::fromLatin1(nazwa)); }
+    template <typename T> T* czekajNa(const char* nazwa)
+    {
+        T* w = nullptr;
+        (void)QTest::qWaitFor([&] { return (w = home->findChild<T*>(QString::fromLatin1(nazwa))) != nullptr; }, 5000);
+        return w;
+    }
+    void kliknijWiersz(int i)
+    {
+        QListWidget* l = lista();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(i)).center());
+    }
+    void obcaBlokada(const QString& pdf, qint64 wiek)
+    {
+        utworz(pdf + QStringLiteral(".lock"),
+               trescBlokady(QStringLiteral("0a0b0c0d"), QStringLiteral("laptop"),
+                            QDateTime::currentSecsSinceEpoch() - wiek)
+                   .toUtf8());
+    }
+    nlohmann::json blokada(const QString& pdf)
+    {
+        QFile f(pdf + QStringLiteral(".lock"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    engine::Engine silnik;
+    engine::Navigator* nav = nullptr;
+    Home* home = nullptr;
+};
+
+TEST_F(EkranListy, KolejnoscFiltrIBlokadyInnychUrzadzen)
+{
+    utworz(folder + QStringLiteral("/b.PDF"));
+    utworz(folder + QStringLiteral("/A.pdf"));
+    utworz(folder + QStringLiteral("/c.txt"));
+    QDir(folder).mkdir(QStringLiteral("d.pdf"));
+    obcaBlokada(folder + QStringLiteral("/A.pdf"), 100);
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    start();
+
+    QListWidget* l = lista();
+    ASSERT_EQ(l->count(), 2);
+    EXPECT_EQ(l->item(0)->text(), QStringLiteral("A.pdf"));
+    EXPECT_EQ(l->item(1)->text(), QStringLiteral("b.PDF"));
+    EXPECT_EQ(l->item(0)->data(Qt::UserRole + 2).toString(), QStringLiteral("blokada"));
+    EXPECT_EQ(l->item(0)->data(Qt::UserRole + 1).toString(), QStringLiteral("edytowany na: laptop"));
+    EXPECT_EQ(l->item(1)->data(Qt::UserRole + 2).toString(), QStringLiteral("pdf"));
+    EXPECT_EQ(l->item(1)->data(Qt::UserRole + 1).toString(), QString());
+
+    // 151 s after the other device's last heartbeat the plan shows as free.
+    const qint64 potem = QDateTime::currentSecsSinceEpoch() + 51;
+    ustawZegarBlokad([potem] { return potem; });
+    home->refresh(true);
+    EXPECT_EQ(l->item(0)->data(Qt::UserRole + 2).toString(), QStringLiteral("pdf"));
+    EXPECT_TRUE(home->trzymane().isEmpty());
+}
+
+TEST_F(EkranListy, TytulPustaListaIZnikajacyFolder)
+{
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    prefs().setValue(QLatin1String(kPrefFolderName), QStringLiteral("Budowa"));
+    start();
+    EXPECT_EQ(etykieta("tytul")->property("pelny").toString(), QStringLiteral("Budowa"));
+    EXPECT_EQ(etykieta("podtytul")->property("pelny").toString(), folder);
+    EXPECT_EQ(home->findChild<QWidget*>(QStringLiteral("tytulBox"))->toolTip(), folder);
+    EXPECT_TRUE(etykieta("pusty")->isVisible());
+    EXPECT_EQ(etykieta("pusty")->text(), QStringLiteral("Wybierz folder z planami (PDF)"));
+
+    utworz(folder + QStringLiteral("/x.pdf"));
+    home->refresh(true);
+    EXPECT_EQ(lista()->count(), 1);
+    EXPECT_FALSE(etykieta("pusty")->isVisible());
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    home->refresh(true);
+    EXPECT_TRUE(home->plany().isEmpty());
+    EXPECT_TRUE(etykieta("pusty")->isVisible());
+}
+
+TEST_F(EkranListy, BezFolderu)
+{
+    start();
+    EXPECT_EQ(etykieta("tytul")->property("pelny").toString(), QStringLiteral("Kelvaro"));
+    EXPECT_EQ(etykieta("podtytul")->property("pelny").toString(), QStringLiteral("wybierz folder"));
+    EXPECT_EQ(etykieta("pusty")->text(), QStringLiteral("Wybierz folder z planami (PDF)"));
+    home->edytujUstawienia();
+    ASSERT_TRUE(pasekKomunikatu(home));
+    EXPECT_EQ(pasekKomunikatu(home)->tekst(), QStringLiteral("Najpierw wybierz folder z planami."));
+    EXPECT_EQ(home->findChild<QDialog*>(QStringLiteral("dialogUstawien")), nullptr);
+}
+
+TEST_F(EkranListy, FolderWChmurzeBezKlientaNieMaPlanow)
+{
+    prefs().setValue(QLatin1String(kPrefFolder),
+                     QStringLiteral("saf:content://com.google.android.apps.docs.storage/tree/abc"));
+    prefs().setValue(QLatin1String(kPrefFolderName), QStringLiteral("Dysk"));
+    start();
+    EXPECT_TRUE(home->plany().isEmpty());
+    EXPECT_EQ(etykieta("pusty")->text(),
+              QStringLiteral("W tym folderze w chmurze nie ma PDF-ów.\nWybierz inny folder (ikona folderu)."));
+    EXPECT_TRUE(home->findChild<QToolButton*>(QStringLiteral("dysk"))->isVisible());
+    EXPECT_EQ(prefs().value(QLatin1String(kPrefFolder)).toString(),
+              QStringLiteral("saf:content://com.google.android.apps.docs.storage/tree/abc"));
+}
+
+TEST_F(EkranListy, OtwarcieBierzeBlokadeAPowrotJaZwalnia)
+{
+    const QString pdf = folder + QStringLiteral("/plan.pdf");
+    utworz(pdf);
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    start();
+    kliknijWiersz(0);
+    auto* ramka = qobject_cast<PlanEkranRamka*>(nav->top());
+    ASSERT_TRUE(ramka);
+    EXPECT_EQ(ramka->findChild<QLabel*>(QStringLiteral("tytul"))->text(), QStringLiteral("plan"));
+    EXPECT_EQ(blokada(pdf)["id"], tozsamoscUrzadzenia().id.toStdString());
+    EXPECT_EQ(blokada(pdf)["name"], tozsamoscUrzadzenia().nazwa.toStdString());
+
+    // While the plan is open another device sees it held.
+    QTest::mouseClick(ramka->findChild<QToolButton*>(QStringLiteral("wstecz")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return nav->top() == home; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(pdf + QStringLiteral(".lock")); }, 5000));
+    EXPECT_EQ(lista()->item(0)->data(Qt::UserRole + 2).toString(), QStringLiteral("pdf"));
+}
+
+TEST_F(EkranListy, WymuszenieOtwarciaZajetegoPlanu)
+{
+    const QString pdf = folder + QStringLiteral("/plan.pdf");
+    utworz(pdf);
+    obcaBlokada(pdf, 20);
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    start();
+    ASSERT_EQ(lista()->item(0)->data(Qt::UserRole + 1).toString(), QStringLiteral("edytowany na: laptop"));
+
+    // "Zamknij" leaves everything as it was.
+    kliknijWiersz(0);
+    auto* d = czekajNa<QDialog>("dialogBlokady");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Plan edytowany na innym urządzeniu"));
+    EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("tekst"))->text().startsWith(
+        QStringLiteral("Rysunek jest teraz otwarty na: laptop\nOstatni sygnał: ")));
+    przycisk(d, QStringLiteral("Zamknij"))->click();
+    QTest::qWait(50);
+    EXPECT_EQ(nav->top(), home);
+    EXPECT_EQ(blokada(pdf)["id"], "0a0b0c0d");
+
+    kliknijWiersz(0);
+    d = czekajNa<QDialog>("dialogBlokady");
+    ASSERT_TRUE(d);
+    przycisk(d, QStringLiteral("Wymuś otwarcie"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return qobject_cast<PlanEkranRamka*>(nav->top()) != nullptr; }, 5000));
+    EXPECT_EQ(blokada(pdf)["id"], tozsamoscUrzadzenia().id.toStdString());
+}
+
+TEST_F(EkranListy, WyborFolderu)
+{
+    utworz(folder + QStringLiteral("/p.pdf"));
+    start();
+    QString zapytano;
+    Home::wyborFolderu() = [this](QWidget*) { return folder + QStringLiteral("/"); };
+    QTest::mouseClick(home->findChild<QToolButton*>(QStringLiteral("folder")), Qt::LeftButton);
+    auto* d = czekajNa<QDialog>("dialogZrodla");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Skąd plany?"));
+    auto* opcja = d->findChild<QPushButton*>(QStringLiteral("folderLokalny"));
+    EXPECT_EQ(opcja->text(), QStringLiteral("Folder w urządzeniu (notatki obok PDF)"));
+    opcja->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return home->plany().size() == 1; }, 5000));
+    EXPECT_EQ(prefs().value(QLatin1String(kPrefFolder)).toString(), folder);
+    EXPECT_EQ(prefs().value(QLatin1String(kPrefFolderName)).toString(), QStringLiteral("Budowa"));
+    EXPECT_EQ(prefs().value(QLatin1String(kPrefFolderPath)).toString(), folder);
+    EXPECT_EQ(etykieta("tytul")->property("pelny").toString(), QStringLiteral("Budowa"));
+}
+
+TEST_F(EkranListy, DaneProjektuWTytuleIZapis)
+{
+    QDir(folder).mkdir(QStringLiteral("zalaczniki"));
+    utworz(folder + QStringLiteral("/zalaczniki/ustawienia-projektu.json"),
+           R"({"wersja":1,"numerProjektu":"P-12","nazwaProjektu":"Szkoła"})");
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    start();
+    EXPECT_EQ(etykieta("tytul")->property("pelny").toString(), QStringLiteral("P-12 Szkoła"));
+
+    home->findChild<QAction*>(QStringLiteral("daneProjektu"))->trigger();
+    auto* d = czekajNa<QDialog>("dialogUstawien");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("numerProjektu"))->text(), QStringLiteral("P-12"));
+    d->findChild<QLineEdit*>(QStringLiteral("numerProjektu"))->setText(QStringLiteral("  12  "));
+    d->findChild<QLineEdit*>(QStringLiteral("nazwaProjektu"))->clear();
+    d->findChild<QLineEdit*>(QStringLiteral("miernikLux"))->setText(QStringLiteral("Sonel LXP-2"));
+    przycisk(d, QStringLiteral("Zapisz"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pasekKomunikatu(home) != nullptr; }, 5000));
+    EXPECT_EQ(pasekKomunikatu(home)->tekst(), QStringLiteral("Dane projektu zapisane."));
+    EXPECT_EQ(etykieta("tytul")->property("pelny").toString(), QStringLiteral("12"));
+
+    QFile f(folder + QStringLiteral("/zalaczniki/ustawienia-projektu.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("{\n"
+                                                             "  \"wersja\": 1,\n"
+                                                             "  \"nazwaProjektu\": \"\",\n"
+                                                             "  \"numerProjektu\": \"12\",\n"
+                                                             "  \"wykonawca\": \"\",\n"
+                                                             "  \"pomiaryWykonal1\": \"\",\n"
+                                                             "  \"pomiaryWykonal2\": \"\",\n"
+                                                             "  \"miernikLux\": \"Sonel LXP-2\",\n"
+                                                             "  \"miernikIpz\": \"\",\n"
+                                                             "  \"miernikRcd\": \"\",\n"
+                                                             "  \"miernikRizo\": \"\",\n"
+                                                             "  \"miernikRez\": \"\"\n"
+                                                             "}"));
+}
+
+TEST_F(EkranListy, KomunikatPoAwarii)
+{
+    // A session marker left behind by a run that never ended cleanly.
+    const QString logi = qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("/Kelvaro/logi");
+    QDir().mkpath(logi);
+    utworz(logi + QStringLiteral("/sesja.txt"), "2026-12-14T05:00:00.000");
+    Dziennik::resetDlaTestow();
+    Dziennik::start(wersjaProgramu(), nazwaPlatformy());
+    ASSERT_TRUE(Dziennik::nieczystyKoniec());
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pasekKomunikatu(home) != nullptr; }, 5000));
+    EXPECT_EQ(pasekKomunikatu(home)->tekst(),
+              QStringLiteral("Poprzednie uruchomienie zakończyło się awarią — szczegóły: ⋮ → Dziennik"));
+    Dziennik::czystyKoniec();
+    Dziennik::resetDlaTestow();
+}
+
+TEST_F(EkranListy, NazwaUrzadzeniaZKanaluPlatformy)
+{
+    engine::MethodChannel(silnik.platform(), QStringLiteral("kelvaro/device"))
+        .setMethodCallHandler([](const engine::MethodCall&, std::shared_ptr<engine::MethodResult> r) {
+            r->success(engine::Value(QStringLiteral("Tablet Jana")));
+        });
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return tozsamoscUrzadzenia().nazwa == QStringLiteral("Tablet Jana"); }, 5000));
+    EXPECT_EQ(prefs().value(QStringLiteral("device_name")).toString(), QStringLiteral("Tablet Jana"));
+}
+
+TEST_F(EkranListy, BezObslugiKanaluNazwaHosta)
+{
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return tozsamoscUrzadzenia().nazwa == nazwaHosta(); }, 5000));
+}
+
+TEST_F(EkranListy, MenuKonczySieWersja)
+{
+    start();
+    auto* wersja = home->findChild<QAction*>(QStringLiteral("wersjaProgramu"));
+    ASSERT_TRUE(wersja);
+    EXPECT_FALSE(wersja->isEnabled());
+    EXPECT_EQ(wersja->text(), QStringLiteral("Wersja programu: 2026.11.031"));
+    EXPECT_EQ(wersjaMenuTekst(QString()), QStringLiteral("Wersja programu: —"));
+    EXPECT_EQ(wersjaMenuTekst(QStringLiteral("dev")), QStringLiteral("dev"));
+    auto* menu = home->findChild<QToolButton*>(QStringLiteral("menu"));
+    EXPECT_EQ(menu->toolTip(), QStringLiteral("Menu: dane projektu, wersja programu"));
+    EXPECT_FALSE(home->findChild<QToolButton*>(QStringLiteral("pomoc"))->isEnabled());
+}
+
+// ---- the update button after the checks ----
+
+class Aktualizacje : public EkranListy {
+protected:
+    void SetUp() override
+    {
+        EkranListy::SetUp();
+        prefs().setValue(QLatin1String(kPrefAdresWydania), serwer.adres());
+    }
+    PrzyciskAktualizacji* przyciskAkt() const { return home->findChild<PrzyciskAktualizacji*>(); }
+    QColor kolorKropki() const
+    {
+        PrzyciskAktualizacji* b = przyciskAkt();
+        const QImage obraz = b->grab().toImage();
+        const qreal dpr = obraz.devicePixelRatio();
+        const int k = PrzyciskAktualizacji::kKropka;
+        return obraz.pixelColor(QPoint(int((b->width() - 2 - k / 2.0) * dpr), int((2 + k / 2.0) * dpr)));
+    }
+    SerwerHttp serwer;
+};
+
+TEST_F(Aktualizacje, NowszaPokazujeKropkePoCichymSprawdzeniu)
+{
+    serwer.tresc = R"({"wersja":"2026.11.032","apk":"k.apk","bajty":13107200,"data":"2026-03-07",
+                     "windows":{"portable":{"plik":"/pobierz/p.zip","bajty":3145728}}})";
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return serwer.zadania.size() == 1 && !home->sprawdzanie(); }, 10000));
+    EXPECT_TRUE(przyciskAkt()->maKropke());
+    EXPECT_EQ(przyciskAkt()->toolTip(), QStringLiteral("Aktualizuj — jest wersja 2026.11.032"));
+    EXPECT_EQ(kolorKropki(), QColor(0xD3, 0x2F, 0x2F));
+    // The silent check shows no dialog.
+    EXPECT_EQ(home->findChild<QDialog*>(QStringLiteral("dialogAktualizacji")), nullptr);
+
+    QTest::mouseClick(przyciskAkt(), Qt::LeftButton);
+    auto* d = czekajNa<QDialog>("dialogAktualizacji");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Jest nowsza wersja"));
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("tekst"))->text(),
+              QStringLiteral("Masz: 2026.11.031\nNajnowsza: 2026.11.032 · 3,0 MB · 7 marca 2026\n\n"
+                             "Pobiorę paczkę portable (.zip) — rozpakuj ją i uruchom Kelvaro.exe z nowego katalogu. "
+                             "Plany i notatki zostają, aktualizacja ich nie rusza."));
+    EXPECT_TRUE(przycisk(d, QStringLiteral("Pobierz portable (ZIP)")));
+    EXPECT_TRUE(przycisk(d, QStringLiteral("Później")));
+}
+
+TEST_F(Aktualizacje, TaSamaWersjaBezKropkiIDialogNajnowszej)
+{
+    serwer.tresc = R"({"wersja":"2026.11.031","apk":"k.apk"})";
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return serwer.zadania.size() == 1 && !home->sprawdzanie(); }, 10000));
+    EXPECT_FALSE(przyciskAkt()->maKropke());
+    EXPECT_EQ(przyciskAkt()->toolTip(), QStringLiteral("Aktualizuj — pobierz najnowszą wersję"));
+    EXPECT_NE(kolorKropki(), QColor(0xD3, 0x2F, 0x2F));
+    QTest::mouseClick(przyciskAkt(), Qt::LeftButton);
+    auto* d = czekajNa<QDialog>("dialogAktualizacji");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Masz najnowszą wersję"));
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("tekst"))->text(),
+              QStringLiteral("Zainstalowana wersja: 2026.11.031.\nNa stronie jest ta sama wersja (2026.11.031)."));
+}
+
+TEST_F(Aktualizacje, KropkaZnikaGdyKolejneSprawdzenieNieWidziNowszej)
+{
+    serwer.tresc = R"({"wersja":"2026.11.032","apk":"k.apk"})";
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return przyciskAkt()->maKropke(); }, 10000));
+    serwer.status = 500;
+    QTest::mouseClick(przyciskAkt(), Qt::LeftButton);
+    auto* d = czekajNa<QDialog>("dialogAktualizacji");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Nie udało się sprawdzić"));
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("tekst"))->text(),
+              QStringLiteral("Brak połączenia ze stroną kelvaro.pl.\n\nSprawdź internet i spróbuj ponownie albo "
+                             "pobierz wersję ręcznie:\nhttps://kelvaro.pl#pobierz"));
+    EXPECT_FALSE(przyciskAkt()->maKropke());
+    EXPECT_EQ(przyciskAkt()->toolTip(), QStringLiteral("Aktualizuj — pobierz najnowszą wersję"));
+}
+
+TEST_F(Aktualizacje, MilczacySerwerNieBlokujeEkranu)
+{
+    serwer.tryb = SerwerHttp::Tryb::Milczy;
+    nav = silnik.view();
+    home = new Home(&silnik);
+    nav->setRoot(home);
+    nav->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return home->sprawdzanie(); }, 5000));
+    EXPECT_FALSE(przyciskAkt()->isEnabled());
+    // The screen keeps working while the check waits.
+    utworz(folder + QStringLiteral("/a.pdf"));
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    Home::wyborFolderu() = [this](QWidget*) { return folder; };
+    home->pickFolder();
+    auto* d = czekajNa<QDialog>("dialogZrodla");
+    ASSERT_TRUE(d);
+    d->findChild<QPushButton*>(QStringLiteral("folderLokalny"))->click();
+    EXPECT_EQ(home->plany().size(), 1);
+    EXPECT_TRUE(home->sprawdzanie());
+}
+
+} // namespace
