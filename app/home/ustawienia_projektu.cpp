@@ -86,3 +86,33 @@ std::optional<UstawieniaProjektu> wczytajUstawieniaProjektu(const QString& folde
         return std::nullopt;
     return ustawieniaZJson(tekst);
 }
+
+QByteArray ustawieniaDoJson(const UstawieniaProjektu& u)
+{
+    nlohmann::ordered_json j;
+    j["wersja"] = 1;
+    j["nazwaProjektu"] = u.nazwaProjektu.toStdString();
+    j["numerProjektu"] = u.numerProjektu.toStdString();
+    j["wykonawca"] = u.wykonawca.toStdString();
+    j["pomiaryWykonal1"] = u.pomiaryWykonal1.toStdString();
+    j["pomiaryWykonal2"] = u.pomiaryWykonal2.toStdString();
+    j["miernikLux"] = u.miernikLux.toStdString();
+    j["miernikIpz"] = u.miernikIpz.toStdString();
+    j["miernikRcd"] = u.miernikRcd.toStdString();
+    j["miernikRizo"] = u.miernikRizo.toStdString();
+    j["miernikRez"] = u.miernikRez.toStdString();
+    return QByteArray::fromStdString(j.dump(2));
+}
+
+bool zapiszUstawieniaProjektu(const QString& folder, const UstawieniaProjektu& u)
+{
+    if (folder.isEmpty() || !QDir(folder).mkpath(QStringLiteral("zalaczniki")))
+        return false;
+    const QByteArray tekst = ustawieniaDoJson(u);
+    QFile f(plikUstawienProjektu(folder));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool zapisany = f.write(tekst) == tekst.size() && f.flush();
+    f.close();
+    return zapisany && f.error() == QFileDevice::NoError;
+}

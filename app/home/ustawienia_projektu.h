@@ -34,3 +34,9 @@ QString staryPlikUstawienProjektu(const QString& folder);
 std::optional<UstawieniaProjektu> wczytajUstawieniaProjektu(const QString& folder);
 // Decodes the file's text; none for anything but a version-1 object with text fields.
 std::optional<UstawieniaProjektu> ustawieniaZJson(const QByteArray& tekst);
+
+// The file's text: "wersja" 1 and the ten fields in this order, indented by two spaces.
+QByteArray ustawieniaDoJson(const UstawieniaProjektu& u);
+// Writes the folder's project data (creating the attachments folder); false on a file-system
+// failure.
+bool zapiszUstawieniaProjektu(const QString& folder, const UstawieniaProjektu& u);

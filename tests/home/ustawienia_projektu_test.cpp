@@ -70,3 +70,53 @@ TEST(WczytajUstawieniaProjektu, ReadOnlyFolderReadsTheOldFileInPlace)
 }
 
 } // namespace
+
+TEST(ZapiszUstawieniaProjektu, WritesVersionOneInKeyOrderAndReadsBack)
+{
+    QTemporaryDir dir;
+    UstawieniaProjektu u;
+    u.numerProjektu = QStringLiteral("12");
+    u.wykonawca = QStringLiteral("Elektro Sp. z o.o.\nul. Łąkowa 3");
+    u.miernikRez = QStringLiteral("Sonel MRU-120");
+    ASSERT_TRUE(zapiszUstawieniaProjektu(dir.path(), u));
+    QFile f(plikUstawienProjektu(dir.path()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray tekst = f.readAll();
+    EXPECT_TRUE(tekst.startsWith("{\n  \"wersja\": 1,\n  \"nazwaProjektu\": \"\",\n  \"numerProjektu\": \"12\",\n"));
+    EXPECT_TRUE(tekst.endsWith("  \"miernikRizo\": \"\",\n  \"miernikRez\": \"Sonel MRU-120\"\n}"));
+    EXPECT_TRUE(tekst.contains("\"wykonawca\": \"Elektro Sp. z o.o.\\nul. Łąkowa 3\""));
+    const auto wczytane = wczytajUstawieniaProjektu(dir.path());
+    ASSERT_TRUE(wczytane);
+    EXPECT_EQ(*wczytane, u);
+    EXPECT_EQ(wczytane->naglowek(), QStringLiteral("12"));
+}
+
+TEST(ZapiszUstawieniaProjektu, OverwritesAFileOfANewerProgramWithVersionOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("zalaczniki")));
+    {
+        QFile f(plikUstawienProjektu(dir.path()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"wersja":2,"nazwaProjektu":"Nowy program","inneDane":[1,2,3],"numerProjektu":"X"})");
+    }
+    ASSERT_FALSE(wczytajUstawieniaProjektu(dir.path()));
+    UstawieniaProjektu u;
+    u.nazwaProjektu = QStringLiteral("Szkoła");
+    ASSERT_TRUE(zapiszUstawieniaProjektu(dir.path(), u));
+    const auto wczytane = wczytajUstawieniaProjektu(dir.path());
+    ASSERT_TRUE(wczytane);
+    EXPECT_EQ(wczytane->nazwaProjektu, QStringLiteral("Szkoła"));
+    EXPECT_TRUE(wczytane->numerProjektu.isEmpty());
+}
+
+TEST(ZapiszUstawieniaProjektu, FailsWhereTheAttachmentsFolderCannotBeMade)
+{
+    QTemporaryDir dir;
+    // A file standing where the attachments folder belongs.
+    QFile blokada(dir.filePath(QStringLiteral("zalaczniki")));
+    ASSERT_TRUE(blokada.open(QIODevice::WriteOnly));
+    blokada.close();
+    EXPECT_FALSE(zapiszUstawieniaProjektu(dir.path(), UstawieniaProjektu{}));
+    EXPECT_FALSE(zapiszUstawieniaProjektu(QString(), UstawieniaProjektu{}));
+}
