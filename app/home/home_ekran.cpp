@@ -11,7 +11,9 @@
 #include "engine/engine.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -140,23 +142,50 @@ Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(e
     nazwaFolderu_ = p.value(QLatin1String(kPrefFolderName)).toString();
     sciezkaFolderu_ = p.value(QLatin1String(kPrefFolderPath)).toString();
     const FolderPlanow f = rozpoznajFolder(zapisany);
-    if (f.chmura) {
-        // Older references stay as they are: there is no cloud provider here to recover them.
-        folder_ = QStringLiteral("saf:") + f.wartosc;
-    } else {
-        folder_ = f.wartosc;
-        if (!folder_.isEmpty())
-            sciezkaFolderu_ = folder_;
-    }
+    folder_ = f.chmura ? QStringLiteral("saf:") + f.wartosc : f.wartosc;
+    if (!f.chmura && !folder_.isEmpty())
+        sciezkaFolderu_ = folder_;
     pokazTytul();
     pokazPlany();
 
-    // Start without waiting on any of these.
-    QTimer::singleShot(0, this, [this] {
-        wczytajUstawienia();
-        refresh();
-        sprawdzWersje(true);
-    });
+    const QPointer<Home> ja(this);
+    auto dalej = [ja] {
+        if (!ja)
+            return;
+        if (ja->wChmurze()) {
+            klientChmury().safTreePath(ja->drzewo(), [ja](std::optional<QString> sciezka) {
+                if (!ja || !sciezka || sciezka->trimmed().isEmpty())
+                    return;
+                ja->sciezkaFolderu_ = sciezka->trimmed();
+                preferencje().setValue(QLatin1String(kPrefFolderPath), ja->sciezkaFolderu_);
+                ja->pokazTytul();
+            });
+        }
+        // Start without waiting on any of these.
+        ja->wczytajUstawienia();
+        ja->refresh();
+        ja->sprawdzWersje(true);
+    };
+    if (f.doOdzyskania) {
+        klientChmury().recoverSafFolder(f.wartosc, [ja, dalej](std::optional<std::pair<QString, QString>> nowy) {
+            if (ja && nowy && !nowy->first.isEmpty()) {
+                ja->folder_ = QStringLiteral("saf:") + nowy->first;
+                if (ja->nazwaFolderu_.isEmpty())
+                    ja->nazwaFolderu_ = nowy->second;
+                preferencje().setValue(QLatin1String(kPrefFolder), ja->folder_);
+                ja->pokazTytul();
+            }
+            QTimer::singleShot(0, ja, dalej);
+        });
+    } else {
+        QTimer::singleShot(0, this, dalej);
+    }
+}
+
+KlientChmury& Home::klientChmury()
+{
+    static KlientChmury klient = klientChmuryBezDostawcy();
+    return klient;
 }
 
 Home::~Home() = default;
@@ -212,8 +241,7 @@ void Home::zbudujPasek(QWidget* pasek)
 
     dysk_ = przycisk(QStringLiteral("dysk"), ikonaDysku(), QStringLiteral("Otwórz Dysk Google (odświeży listę plików)"));
     dysk_->setVisible(false);
-    connect(dysk_, &QToolButton::clicked, this,
-            [this] { pokaz(QStringLiteral("Nie widzę aplikacji Dysk Google na tym urządzeniu")); });
+    connect(dysk_, &QToolButton::clicked, this, &Home::otworzDysk);
 
     auto* odswiez = przycisk(QStringLiteral("odswiez"), style()->standardIcon(QStyle::SP_BrowserReload),
                              QStringLiteral("Odśwież listę"));
@@ -326,12 +354,9 @@ void Home::showEvent(QShowEvent* ev)
 
 void Home::refresh(bool user)
 {
-    Q_UNUSED(user);
+    ++pokolenie_;
     if (wChmurze()) {
-        // No cloud provider on this computer: a cloud folder holds no plans here.
-        plany_.clear();
-        trzymane_.clear();
-        pokazPlany();
+        odswiezChmure(user);
         return;
     }
     plany_ = planyLokalne(folder_);
@@ -339,13 +364,121 @@ void Home::refresh(bool user)
     loadLocks();
 }
 
+void Home::odswiezChmure(bool user)
+{
+    struct Stan {
+        qsizetype przed = 0;
+        QList<QList<PlikWChmurze>> listy;
+        int proba = 0;
+        QElapsedTimer zegar;
+    };
+    auto stan = std::make_shared<Stan>();
+    stan->przed = plany_.size();
+    stan->zegar.start();
+    ustawZajety(true);
+    const int pokolenie = pokolenie_;
+    const QString drzewoTeraz = drzewo();
+    const QPointer<Home> ja(this);
+
+    // The indicator stays at least 600 ms, so that a quick answer is still seen.
+    auto koniec = [ja, stan] {
+        if (!ja)
+            return;
+        const qint64 zostalo = std::max<qint64>(0, 600 - stan->zegar.elapsed());
+        QTimer::singleShot(static_cast<int>(zostalo), ja, [ja] { ja->ustawZajety(false); });
+    };
+    auto gotowe = [ja, stan, user, pokolenie, drzewoTeraz, koniec] {
+        if (!ja || ja->pokolenie_ != pokolenie) {
+            koniec();
+            return;
+        }
+        ja->plany_ = scalListyChmury(stan->listy, drzewoTeraz);
+        ja->pokazPlany();
+        ja->loadLocks();
+        if (ja->plany_.isEmpty()) {
+            klientChmury().safFolderInfo(drzewoTeraz, [ja, koniec](std::optional<SafFolderInfo> info) {
+                if (ja)
+                    ja->pokaz(info ? QStringLiteral("Ten folder jest pusty (dostawca nie zwrócił żadnych pozycji).")
+                                   : QStringLiteral("Nie widzę plików w tym folderze. Wybierz folder ponownie "
+                                                    "(ikona folderu) i wskaż ten z planami."));
+                koniec();
+            });
+            return;
+        }
+        if (user) {
+            const qsizetype m = ja->plany_.size();
+            const bool bezZmian = m == stan->przed;
+            ja->pokaz(podsumowanieOdswiezenia(m, stan->przed, QTime::currentTime()), bezZmian ? 6000 : 3000);
+        }
+        koniec();
+    };
+    // Up to three listings, 0, 800 and 1800 ms apart: a provider still syncing may answer short.
+    auto krok = std::make_shared<std::function<void()>>();
+    *krok = [ja, stan, pokolenie, drzewoTeraz, gotowe, koniec, krok] {
+        static constexpr int kPrzerwy[] = {0, 800, 1800};
+        const int przerwa = kPrzerwy[stan->proba];
+        QTimer::singleShot(przerwa, ja, [ja, stan, pokolenie, drzewoTeraz, gotowe, koniec, krok] {
+            if (!ja) {
+                *krok = nullptr;
+                return;
+            }
+            klientChmury().listSafPdfs(
+                drzewoTeraz, [ja, stan, pokolenie, gotowe, koniec, krok](std::optional<QList<PlikWChmurze>> lista,
+                                                                         QString blad) {
+                    if (!ja) {
+                        *krok = nullptr;
+                        return;
+                    }
+                    if (!lista) {
+                        if (ja->pokolenie_ == pokolenie) {
+                            ja->plany_.clear();
+                            ja->trzymane_.clear();
+                            ja->pokazPlany();
+                            ja->pokaz(QStringLiteral("Nie mogę odczytać folderu z chmury: ") + blad);
+                        }
+                        koniec();
+                        *krok = nullptr;
+                        return;
+                    }
+                    stan->listy.append(*lista);
+                    ++stan->proba;
+                    if ((stan->przed >= 1 && lista->size() > stan->przed) || stan->proba >= 3) {
+                        gotowe();
+                        *krok = nullptr;
+                        return;
+                    }
+                    (*krok)();
+                });
+        });
+    };
+    (*krok)();
+}
+
+void Home::otworzDysk()
+{
+    const QPointer<Home> ja(this);
+    klientChmury().openDriveApp(drzewo(), [ja](bool otwarty) {
+        if (!ja)
+            return;
+        if (!otwarty) {
+            ja->pokaz(QStringLiteral("Nie widzę aplikacji Dysk Google na tym urządzeniu"));
+            return;
+        }
+        ja->odswiezPoPowrocie_ = true;
+        ja->pokaz(ja->nazwaFolderu_.isEmpty()
+                      ? QStringLiteral("Dysk otwarty na Twoim folderze — po powrocie lista odświeży się sama")
+                      : QStringLiteral("Dysk: wpisane „") + ja->nazwaFolderu_ +
+                            QStringLiteral("” — dotknij folderu, po powrocie lista odświeży się sama"));
+    });
+}
+
 void Home::loadLocks()
 {
     QHash<QString, LockOwner> wynik;
     for (const WpisPlanu& w : std::as_const(plany_)) {
-        if (w.wChmurze())
-            continue;
-        if (auto owner = PlanLock::otherHolder(*PlanLock::forFile(w.sciezka)))
+        const auto store = w.wChmurze() ? PlanLock::forCloud(w.drzewo, w.nazwa, klientChmury().lockIo)
+                                        : PlanLock::forFile(w.sciezka);
+        if (auto owner = PlanLock::otherHolder(*store))
             wynik.insert(w.nazwa, *owner);
     }
     trzymane_ = wynik;
@@ -369,15 +502,48 @@ void Home::open(const WpisPlanu& wpis)
     Dziennik::info(QStringLiteral("klik w plan: ") + wpis.nazwa + QStringLiteral(" plik=") +
                    (wpis.wChmurze() ? QStringLiteral("(w chmurze)") : wpis.sciezka));
     if (wpis.wChmurze()) {
-        pokaz(QStringLiteral("Nie mogę otworzyć planu: ") + QStringLiteral("brak dostępu do chmury na tym urządzeniu"));
+        otworzZChmury(wpis);
+        return;
+    }
+    const QString sciezka = wpis.sciezka;
+    if (!QFileInfo(sciezka).isFile()) {
+        // Gone since the list was read (a share that dropped, a file moved away).
+        pokaz(QStringLiteral("Nie mogę otworzyć planu: ") + QStringLiteral("nie ma już pliku ") + sciezka);
+        refresh();
         return;
     }
     const QPointer<Home> ja(this);
-    const QString sciezka = wpis.sciezka;
     lockFor(PlanLock::forFile(sciezka), [ja, sciezka](std::unique_ptr<PlanLock> blokada) {
         if (!ja || !blokada)
             return;
         ja->otworzRamke(sciezka, std::move(blokada), {}, {});
+    });
+}
+
+void Home::otworzZChmury(const WpisPlanu& wpis)
+{
+    ustawZajety(true);
+    const QPointer<Home> ja(this);
+    const WpisPlanu w = wpis;
+    lockFor(PlanLock::forCloud(w.drzewo, w.nazwa, klientChmury().lockIo), [ja, w](std::unique_ptr<PlanLock> blokada) {
+        if (!ja)
+            return;
+        if (!blokada) {
+            ja->ustawZajety(false);
+            return;
+        }
+        auto trzymana = std::make_shared<std::unique_ptr<PlanLock>>(std::move(blokada));
+        klientChmury().safMaterialize(w.drzewo, *w.chmura, [ja, w, trzymana](QString lokalny, QString blad) {
+            if (!ja)
+                return;
+            ja->ustawZajety(false);
+            if (lokalny.isEmpty()) {
+                (*trzymana)->release();
+                ja->pokaz(QStringLiteral("Nie mogę otworzyć planu: ") + blad);
+                return;
+            }
+            ja->otworzRamke(lokalny, std::move(*trzymana), w.drzewo, w.nazwa);
+        });
     });
 }
 

@@ -52,6 +52,8 @@ public:
 
     // The system's folder picker; tests put their own choice here.
     static std::function<QString(QWidget* rodzic)>& wyborFolderu();
+    // The cloud folder client the screens use.
+    static KlientChmury& klientChmury();
 
 protected:
     void showEvent(QShowEvent* ev) override;
@@ -63,6 +65,10 @@ private:
     void ustawZajety(bool z);
     void pokaz(const QString& tekst, std::optional<int> czasMs = std::nullopt);
     bool wChmurze() const { return rozpoznajFolder(folder_).chmura; }
+    QString drzewo() const { return rozpoznajFolder(folder_).wartosc; }
+    void odswiezChmure(bool user);
+    void otworzDysk();
+    void otworzZChmury(const WpisPlanu& wpis);
     void otworzRamke(const QString& sciezkaPdf, std::unique_ptr<PlanLock> blokada, const QString& drzewo,
                      const QString& relPath);
 
@@ -78,6 +84,7 @@ private:
     bool sprawdzanie_ = false;
     bool odswiezPoPowrocie_ = false;
     bool pokazany_ = false;
+    int pokolenie_ = 0; // drops the answers of a refresh that a newer one replaced
 
     QLabel* tytul_ = nullptr;
     QLabel* podtytul_ = nullptr;

@@ -242,12 +242,15 @@ std::optional<LockOwner> odczytajBlokade(const QString& tekst)
         o.name = QString::fromStdString(it->get<std::string>());
     }
     if (const auto it = j.find("ts"); it != j.end()) {
+        // Far outside any clock: not a lock this program wrote (and no overflow in the ages).
+        constexpr std::int64_t kMaksTs = 1'000'000'000'000'000;
         if (it->is_number_integer() && !it->is_number_unsigned()) {
             o.ts = it->get<std::int64_t>();
+            if (o.ts > kMaksTs || o.ts < -kMaksTs)
+                return std::nullopt;
         } else if (it->is_number()) {
             const double d = it->get<double>();
-            // Far outside any clock: not a lock this program wrote.
-            if (!std::isfinite(d) || std::fabs(d) > 1e15)
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(kMaksTs))
                 return std::nullopt;
             o.ts = static_cast<qint64>(d);
         } else {

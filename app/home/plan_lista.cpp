@@ -129,3 +129,27 @@ QString tekstDialoguBlokady(const LockOwner& wlasciciel)
     return QStringLiteral("Rysunek jest teraz otwarty na: ") + wlasciciel.name + QStringLiteral("\nOstatni sygnał: ") +
            wlasciciel.ago() + QStringLiteral(".\n\nOtwarcie tutaj może nadpisać zmiany z tamtego urządzenia.");
 }
+
+KlientChmury klientChmuryBezDostawcy()
+{
+    KlientChmury k;
+    k.listSafPdfs = [](const QString&, std::function<void(std::optional<QList<PlikWChmurze>>, QString)> gotowe) {
+        gotowe(QList<PlikWChmurze>{}, {});
+    };
+    k.safFolderInfo = [](const QString&, std::function<void(std::optional<SafFolderInfo>)> gotowe) {
+        gotowe(SafFolderInfo{});
+    };
+    k.openDriveApp = [](const QString&, std::function<void(bool)> gotowe) { gotowe(false); };
+    k.recoverSafFolder = [](const QString&, std::function<void(std::optional<std::pair<QString, QString>>)> gotowe) {
+        gotowe(std::nullopt);
+    };
+    k.safTreePath = [](const QString&, std::function<void(std::optional<QString>)> gotowe) { gotowe(std::nullopt); };
+    k.safMaterialize = [](const QString&, const PlikWChmurze&, std::function<void(QString, QString)> gotowe) {
+        gotowe({}, QStringLiteral("Pobieranie z chmury nie powiodło się"));
+    };
+    // No lock text is ever there, and writing or deleting one has no effect.
+    k.lockIo.czytaj = [](const QString&, const QString&) -> std::optional<QString> { return std::nullopt; };
+    k.lockIo.zapisz = [](const QString&, const QString&, const QString&) {};
+    k.lockIo.usun = [](const QString&, const QString&) {};
+    return k;
+}

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 // Preference keys of the remembered folder.
 inline constexpr char kPrefFolder[] = "folder";
@@ -67,6 +69,28 @@ QString tekstPustejListy(bool chmura);
 
 // The message after a refresh of a cloud folder the user asked for (M now, N before).
 QString podsumowanieOdswiezenia(qsizetype teraz, qsizetype przed, const QTime& czas);
+
+// What the plan list needs of the cloud folder client. Every answer arrives through its
+// callback on the UI thread.
+struct SafFolderInfo {
+    qint64 a = 0, b = 0, c = 0; // the provider's three counts
+};
+struct KlientChmury {
+    // The PDFs of a folder; on failure the list is none and the text says why.
+    std::function<void(const QString& drzewo, std::function<void(std::optional<QList<PlikWChmurze>>, QString)>)> listSafPdfs;
+    std::function<void(const QString& drzewo, std::function<void(std::optional<SafFolderInfo>)>)> safFolderInfo;
+    std::function<void(const QString& drzewo, std::function<void(bool)>)> openDriveApp;
+    // A reference in an older form → the new reference and its name.
+    std::function<void(const QString& hint, std::function<void(std::optional<std::pair<QString, QString>>)>)> recoverSafFolder;
+    std::function<void(const QString& drzewo, std::function<void(std::optional<QString>)>)> safTreePath;
+    // A local copy of the cloud PDF; on failure the path is empty and the text says why.
+    std::function<void(const QString& drzewo, const PlikWChmurze& plik, std::function<void(QString, QString)>)> safMaterialize;
+    CloudLockIo lockIo;
+};
+
+// The client where the platform has no cloud provider (this one): empty listings, zero counts,
+// nothing recovered or opened, and no download.
+KlientChmury klientChmuryBezDostawcy();
 
 // The text of the lock dialog.
 QString tekstDialoguBlokady(const LockOwner& wlasciciel);

@@ -225,6 +225,7 @@ protected:
         return wynik;
     }
 
+    AplikacjaTestowa aplikacja;
     SerwerHttp serwer;
 };
 

@@ -60,6 +60,7 @@ protected:
     {
         ustawZegarBlokad({});
         Home::wyborFolderu() = [](QWidget*) { return QString(); };
+        Home::klientChmury() = klientChmuryBezDostawcy();
     }
 
     static QSettings prefs() { return QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro")); }
@@ -105,6 +106,7 @@ protected:
         return nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
     }
 
+    AplikacjaTestowa aplikacja;
     QTemporaryDir dir;
     QString folder;
     engine::Engine silnik;
@@ -187,6 +189,66 @@ TEST_F(EkranListy, FolderWChmurzeBezKlientaNieMaPlanow)
               QStringLiteral("saf:content://com.google.android.apps.docs.storage/tree/abc"));
 }
 
+TEST_F(EkranListy, FolderWChmurzeBezKlientaPokazujePustyPoOdswiezeniu)
+{
+    prefs().setValue(QLatin1String(kPrefFolder), QStringLiteral("saf:content://dostawca/tree/abc"));
+    start();
+    home->refresh(true);
+    EXPECT_TRUE(home->zajety());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->zajety(); }, 10000));
+    EXPECT_TRUE(home->plany().isEmpty());
+    ASSERT_TRUE(pasekKomunikatu(home));
+    EXPECT_EQ(pasekKomunikatu(home)->tekst(), QStringLiteral("Ten folder jest pusty (dostawca nie zwrócił żadnych pozycji)."));
+}
+
+TEST_F(EkranListy, FolderWChmurzeZDostawca)
+{
+    // A provider that lists more on its second answer, as one that is still syncing does.
+    int zapytania = 0;
+    KlientChmury k = klientChmuryBezDostawcy();
+    k.listSafPdfs = [&zapytania](const QString& drzewo, auto gotowe) {
+        EXPECT_EQ(drzewo, QStringLiteral("content://dostawca/tree/abc"));
+        ++zapytania;
+        QList<PlikWChmurze> l{{QStringLiteral("u1"), QStringLiteral("b.pdf"), 1572864, 1}};
+        if (zapytania > 1)
+            l.append({QStringLiteral("u2"), QStringLiteral("a/A.pdf"), 0, 2});
+        gotowe(l, QString());
+    };
+    k.safTreePath = [](const QString&, auto gotowe) { gotowe(QStringLiteral(" Mój dysk/Budowa ")); };
+    Home::klientChmury() = k;
+    prefs().setValue(QLatin1String(kPrefFolder), QStringLiteral("saf:content://dostawca/tree/abc"));
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->zajety() && zapytania == 3; }, 10000));
+    ASSERT_EQ(lista()->count(), 2);
+    EXPECT_EQ(lista()->item(0)->text(), QStringLiteral("a/A.pdf"));
+    EXPECT_EQ(lista()->item(1)->data(Qt::UserRole + 2).toString(), QStringLiteral("chmura"));
+    EXPECT_EQ(lista()->item(1)->data(Qt::UserRole + 1).toString(), QStringLiteral("1.5 MB · chmura, kopia lokalna"));
+    EXPECT_EQ(prefs().value(QLatin1String(kPrefFolderPath)).toString(), QStringLiteral("Mój dysk/Budowa"));
+    EXPECT_EQ(etykieta("podtytul")->property("pelny").toString(), QStringLiteral("Mój dysk/Budowa"));
+
+    // With two entries shown, a listing holding more ends the retries at once.
+    k.listSafPdfs = [&zapytania](const QString&, auto gotowe) {
+        ++zapytania;
+        gotowe(QList<PlikWChmurze>{{QStringLiteral("u1"), QStringLiteral("b.pdf"), 1, 1},
+                                   {QStringLiteral("u2"), QStringLiteral("a/A.pdf"), 1, 2},
+                                   {QStringLiteral("u3"), QStringLiteral("c.pdf"), 1, 3}},
+               QString());
+    };
+    Home::klientChmury() = k;
+    zapytania = 0;
+    home->refresh(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->zajety(); }, 10000));
+    EXPECT_EQ(zapytania, 1);
+    ASSERT_TRUE(pasekKomunikatu(home));
+    EXPECT_TRUE(pasekKomunikatu(home)->tekst().startsWith(QStringLiteral("Doszło 1 · razem 3 · ")));
+
+    // Opening needs the local copy; a failed download says so and leaves no lock behind.
+    kliknijWiersz(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->zajety(); }, 5000));
+    EXPECT_EQ(nav->top(), home);
+    EXPECT_EQ(pasekKomunikatu(home)->tekst(), QStringLiteral("Nie mogę otworzyć planu: Pobieranie z chmury nie powiodło się"));
+}
+
 TEST_F(EkranListy, OtwarcieBierzeBlokadeAPowrotJaZwalnia)
 {
     const QString pdf = folder + QStringLiteral("/plan.pdf");
@@ -205,6 +267,22 @@ TEST_F(EkranListy, OtwarcieBierzeBlokadeAPowrotJaZwalnia)
     ASSERT_TRUE(QTest::qWaitFor([this] { return nav->top() == home; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(pdf + QStringLiteral(".lock")); }, 5000));
     EXPECT_EQ(lista()->item(0)->data(Qt::UserRole + 2).toString(), QStringLiteral("pdf"));
+}
+
+TEST_F(EkranListy, FolderZnikajacyPodczasListowania)
+{
+    const QString pdf = folder + QStringLiteral("/plan.pdf");
+    utworz(pdf);
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    start();
+    ASSERT_EQ(lista()->count(), 1);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    kliknijWiersz(0);
+    EXPECT_EQ(nav->top(), home);
+    ASSERT_TRUE(pasekKomunikatu(home));
+    EXPECT_TRUE(pasekKomunikatu(home)->tekst().startsWith(QStringLiteral("Nie mogę otworzyć planu: ")));
+    EXPECT_TRUE(home->plany().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(EkranListy, WymuszenieOtwarciaZajetegoPlanu)
@@ -292,6 +370,36 @@ TEST_F(EkranListy, DaneProjektuWTytuleIZapis)
                                                              "  \"miernikRizo\": \"\",\n"
                                                              "  \"miernikRez\": \"\"\n"
                                                              "}"));
+}
+
+TEST_F(EkranListy, NieudanyZapisDanychProjektu)
+{
+    // A file stands where the attachments folder belongs, so nothing can be written.
+    utworz(folder + QStringLiteral("/zalaczniki"), "x");
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    prefs().setValue(QLatin1String(kPrefFolderName), QStringLiteral("Budowa"));
+    start();
+    home->edytujUstawienia();
+    auto* d = czekajNa<QDialog>("dialogUstawien");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->findChild<QLineEdit*>(QStringLiteral("numerProjektu"))->text().isEmpty());
+    d->findChild<QLineEdit*>(QStringLiteral("nazwaProjektu"))->setText(QStringLiteral("Szkoła"));
+    przycisk(d, QStringLiteral("Zapisz"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pasekKomunikatu(home) != nullptr; }, 5000));
+    EXPECT_EQ(pasekKomunikatu(home)->tekst(), QStringLiteral("Nie udało się zapisać pliku ustawień w tym folderze."));
+    // The values stay on the screen until the folder is read again.
+    EXPECT_EQ(etykieta("tytul")->property("pelny").toString(), QStringLiteral("Szkoła"));
+    home->wczytajUstawienia();
+    EXPECT_EQ(etykieta("tytul")->property("pelny").toString(), QStringLiteral("Budowa"));
+
+    // "Anuluj" changes nothing.
+    home->edytujUstawienia();
+    d = czekajNa<QDialog>("dialogUstawien");
+    ASSERT_TRUE(d);
+    d->findChild<QLineEdit*>(QStringLiteral("nazwaProjektu"))->setText(QStringLiteral("Inna"));
+    przycisk(d, QStringLiteral("Anuluj"))->click();
+    QTest::qWait(50);
+    EXPECT_EQ(etykieta("tytul")->property("pelny").toString(), QStringLiteral("Budowa"));
 }
 
 TEST_F(EkranListy, KomunikatPoAwarii)

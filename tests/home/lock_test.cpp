@@ -99,6 +99,8 @@ TEST_F(Blokady, ZepsutePlikiNieBlokuja)
                                     "[]",
                                     R"({"id":"x","name":"y","ts":"wczoraj"})",
                                     R"({"id":"x","name":"y","ts":1e300})",
+                                    R"({"id":"x","name":"y","ts":-9223372036854775808})",
+                                    R"({"id":"x","name":"y","ts":18446744073709551615})",
                                     R"({"id":7,"name":"y","ts":1800000000})",
                                     QByteArray("{\"id\":\"x\xff\",\"ts\":1800000000"),
                                     QByteArray(200 * 1024, ' ') + R"({"id":"x","name":"y","ts":1800000000})"};

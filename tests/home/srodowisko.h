@@ -30,6 +30,12 @@ inline void przygotujAplikacje()
     new QApplication(argc, argv);
 }
 
+// As a fixture's first member: the application exists before any other member (a server, an
+// engine) needs its event loop.
+struct AplikacjaTestowa {
+    AplikacjaTestowa() { przygotujAplikacje(); }
+};
+
 // Fresh preferences for one test.
 inline void wyczyscPreferencje()
 {
