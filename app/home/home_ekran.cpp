@@ -6,6 +6,8 @@
 #include "app/home/home_dialog.h"
 #include "app/home/ikony_ekran.h"
 #include "app/home/plan_ramka_ekran.h"
+#include "app/home/saf.h"
+#include "app/plan/kopia_chmury.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
 #include "engine/engine.h"
@@ -81,6 +83,53 @@ public:
     }
 };
 
+// The plan list's view of the cloud folder client; opening a plan also adopts the cloud copy
+// of its notes.
+KlientChmury klientZSaf(std::shared_ptr<SafKlient> saf)
+{
+    KlientChmury k;
+    k.listSafPdfs = [saf](const QString& drzewo, std::function<void(std::optional<QList<PlikWChmurze>>, QString)> gotowe) {
+        QList<PlikWChmurze> lista;
+        for (const SafPdf& p : saf->listSafPdfs(SafFolder{drzewo, drzewo}))
+            lista.append(PlikWChmurze{p.ref, p.rel, p.size, p.mtime});
+        gotowe(lista, {});
+    };
+    k.safFolderInfo = [saf](const QString& drzewo, std::function<void(std::optional<SafFolderInfo>)> gotowe) {
+        const SafInfo i = saf->safFolderInfo(SafFolder{drzewo, drzewo});
+        gotowe(SafFolderInfo{i.pdfow, i.folderow, i.plikow});
+    };
+    k.openDriveApp = [saf](const QString& drzewo, std::function<void(bool)> gotowe) {
+        saf->openDriveApp(drzewo, std::move(gotowe));
+    };
+    k.recoverSafFolder = [saf](const QString& hint,
+                               std::function<void(std::optional<std::pair<QString, QString>>)> gotowe) {
+        saf->recoverSafFolder(hint, [gotowe](std::optional<SafFolder> f) {
+            gotowe(f ? std::optional<std::pair<QString, QString>>({f->ref, f->nazwa}) : std::nullopt);
+        });
+    };
+    k.safTreePath = [saf](const QString& drzewo, std::function<void(std::optional<QString>)> gotowe) {
+        saf->safTreePath(drzewo, std::move(gotowe));
+    };
+    k.safMaterialize = [saf](const QString& drzewo, const PlikWChmurze& plik, std::function<void(QString, QString)> gotowe) {
+        const SafPdf pdf{plik.uri, plik.relPath, plik.rozmiar, plik.mtime};
+        safMaterialize(*saf, drzewo, pdf, [saf, drzewo, rel = plik.relPath, gotowe](std::optional<QString> sciezka, QString blad) {
+            if (!sciezka) {
+                gotowe({}, blad);
+                return;
+            }
+            adoptCloudNotes(*saf, drzewo, rel, *sciezka, [gotowe, p = *sciezka] { gotowe(p, {}); });
+        });
+    };
+    // The client reads lock texts only asynchronously; the lock store reads at once, so a
+    // cloud lock is written and deleted through the client and read as absent.
+    k.lockIo.czytaj = [](const QString&, const QString&) -> std::optional<QString> { return std::nullopt; };
+    k.lockIo.zapisz = [saf](const QString& drzewo, const QString& nazwa, const QString& tekst) {
+        saf->safWriteText(drzewo, nazwa, tekst);
+    };
+    k.lockIo.usun = [saf](const QString& drzewo, const QString& nazwa) { saf->safDeleteText(drzewo, nazwa); };
+    return k;
+}
+
 } // namespace
 
 std::function<QString(QWidget*)>& Home::wyborFolderu()
@@ -133,6 +182,13 @@ Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(e
         }
     });
 
+    if (klientTestowy())
+        klient_ = *klientTestowy();
+    else if (engine_)
+        klient_ = klientZSaf(std::make_shared<SafKanal>(engine_->app()));
+    else
+        klient_ = klientChmuryBezDostawcy();
+
     if (engine_)
         zapytajONazweUrzadzenia(engine_->app());
 
@@ -153,7 +209,7 @@ Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(e
         if (!ja)
             return;
         if (ja->wChmurze()) {
-            klientChmury().safTreePath(ja->drzewo(), [ja](std::optional<QString> sciezka) {
+            ja->klient_.safTreePath(ja->drzewo(), [ja](std::optional<QString> sciezka) {
                 if (!ja || !sciezka || sciezka->trimmed().isEmpty())
                     return;
                 ja->sciezkaFolderu_ = sciezka->trimmed();
@@ -167,7 +223,7 @@ Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(e
         ja->sprawdzWersje(true);
     };
     if (f.doOdzyskania) {
-        klientChmury().recoverSafFolder(f.wartosc, [ja, dalej](std::optional<std::pair<QString, QString>> nowy) {
+        ja->klient_.recoverSafFolder(f.wartosc, [ja, dalej](std::optional<std::pair<QString, QString>> nowy) {
             if (ja && nowy && !nowy->first.isEmpty()) {
                 ja->folder_ = QStringLiteral("saf:") + nowy->first;
                 if (ja->nazwaFolderu_.isEmpty())
@@ -182,9 +238,9 @@ Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(e
     }
 }
 
-KlientChmury& Home::klientChmury()
+std::optional<KlientChmury>& Home::klientTestowy()
 {
-    static KlientChmury klient = klientChmuryBezDostawcy();
+    static std::optional<KlientChmury> klient;
     return klient;
 }
 
@@ -396,7 +452,7 @@ void Home::odswiezChmure(bool user)
         ja->pokazPlany();
         ja->loadLocks();
         if (ja->plany_.isEmpty()) {
-            klientChmury().safFolderInfo(drzewoTeraz, [ja, koniec](std::optional<SafFolderInfo> info) {
+            ja->klient_.safFolderInfo(drzewoTeraz, [ja, koniec](std::optional<SafFolderInfo> info) {
                 if (ja)
                     ja->pokaz(info ? QStringLiteral("Ten folder jest pusty (dostawca nie zwrócił żadnych pozycji).")
                                    : QStringLiteral("Nie widzę plików w tym folderze. Wybierz folder ponownie "
@@ -422,7 +478,7 @@ void Home::odswiezChmure(bool user)
                 *krok = nullptr;
                 return;
             }
-            klientChmury().listSafPdfs(
+            ja->klient_.listSafPdfs(
                 drzewoTeraz, [ja, stan, pokolenie, gotowe, koniec, krok](std::optional<QList<PlikWChmurze>> lista,
                                                                          QString blad) {
                     if (!ja) {
@@ -457,7 +513,7 @@ void Home::odswiezChmure(bool user)
 void Home::otworzDysk()
 {
     const QPointer<Home> ja(this);
-    klientChmury().openDriveApp(drzewo(), [ja](bool otwarty) {
+    ja->klient_.openDriveApp(drzewo(), [ja](bool otwarty) {
         if (!ja)
             return;
         if (!otwarty) {
@@ -476,7 +532,7 @@ void Home::loadLocks()
 {
     QHash<QString, LockOwner> wynik;
     for (const WpisPlanu& w : std::as_const(plany_)) {
-        const auto store = w.wChmurze() ? PlanLock::forCloud(w.drzewo, w.nazwa, klientChmury().lockIo)
+        const auto store = w.wChmurze() ? PlanLock::forCloud(w.drzewo, w.nazwa, klient_.lockIo)
                                         : PlanLock::forFile(w.sciezka);
         if (auto owner = PlanLock::otherHolder(*store))
             wynik.insert(w.nazwa, *owner);
@@ -525,7 +581,7 @@ void Home::otworzZChmury(const WpisPlanu& wpis)
     ustawZajety(true);
     const QPointer<Home> ja(this);
     const WpisPlanu w = wpis;
-    lockFor(PlanLock::forCloud(w.drzewo, w.nazwa, klientChmury().lockIo), [ja, w](std::unique_ptr<PlanLock> blokada) {
+    lockFor(PlanLock::forCloud(w.drzewo, w.nazwa, klient_.lockIo), [ja, w](std::unique_ptr<PlanLock> blokada) {
         if (!ja)
             return;
         if (!blokada) {
@@ -533,7 +589,7 @@ void Home::otworzZChmury(const WpisPlanu& wpis)
             return;
         }
         auto trzymana = std::make_shared<std::unique_ptr<PlanLock>>(std::move(blokada));
-        klientChmury().safMaterialize(w.drzewo, *w.chmura, [ja, w, trzymana](QString lokalny, QString blad) {
+        ja->klient_.safMaterialize(w.drzewo, *w.chmura, [ja, w, trzymana](QString lokalny, QString blad) {
             if (!ja)
                 return;
             ja->ustawZajety(false);

@@ -52,8 +52,9 @@ public:
 
     // The system's folder picker; tests put their own choice here.
     static std::function<QString(QWidget* rodzic)>& wyborFolderu();
-    // The cloud folder client the screens use.
-    static KlientChmury& klientChmury();
+    // A cloud folder client for tests; without one the screen uses the client of the
+    // channel "kelvaro/saf" (or, without an engine, the results of an absent provider).
+    static std::optional<KlientChmury>& klientTestowy();
 
 protected:
     void showEvent(QShowEvent* ev) override;
@@ -84,6 +85,7 @@ private:
     bool sprawdzanie_ = false;
     bool odswiezPoPowrocie_ = false;
     bool pokazany_ = false;
+    KlientChmury klient_;
     int pokolenie_ = 0; // drops the answers of a refresh that a newer one replaced
 
     QLabel* tytul_ = nullptr;

@@ -60,7 +60,7 @@ protected:
     {
         ustawZegarBlokad({});
         Home::wyborFolderu() = [](QWidget*) { return QString(); };
-        Home::klientChmury() = klientChmuryBezDostawcy();
+        Home::klientTestowy().reset();
     }
 
     static QSettings prefs() { return QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro")); }
@@ -205,17 +205,20 @@ TEST_F(EkranListy, FolderWChmurzeZDostawca)
 {
     // A provider that lists more on its second answer, as one that is still syncing does.
     int zapytania = 0;
+    bool trzyPliki = false;
     KlientChmury k = klientChmuryBezDostawcy();
-    k.listSafPdfs = [&zapytania](const QString& drzewo, auto gotowe) {
+    k.listSafPdfs = [&zapytania, &trzyPliki](const QString& drzewo, auto gotowe) {
         EXPECT_EQ(drzewo, QStringLiteral("content://dostawca/tree/abc"));
         ++zapytania;
         QList<PlikWChmurze> l{{QStringLiteral("u1"), QStringLiteral("b.pdf"), 1572864, 1}};
-        if (zapytania > 1)
+        if (zapytania > 1 || trzyPliki)
             l.append({QStringLiteral("u2"), QStringLiteral("a/A.pdf"), 0, 2});
+        if (trzyPliki)
+            l.append({QStringLiteral("u3"), QStringLiteral("c.pdf"), 1, 3});
         gotowe(l, QString());
     };
     k.safTreePath = [](const QString&, auto gotowe) { gotowe(QStringLiteral(" Mój dysk/Budowa ")); };
-    Home::klientChmury() = k;
+    Home::klientTestowy() = k;
     prefs().setValue(QLatin1String(kPrefFolder), QStringLiteral("saf:content://dostawca/tree/abc"));
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home->zajety() && zapytania == 3; }, 10000));
@@ -227,18 +230,12 @@ TEST_F(EkranListy, FolderWChmurzeZDostawca)
     EXPECT_EQ(etykieta("podtytul")->property("pelny").toString(), QStringLiteral("Mój dysk/Budowa"));
 
     // With two entries shown, a listing holding more ends the retries at once.
-    k.listSafPdfs = [&zapytania](const QString&, auto gotowe) {
-        ++zapytania;
-        gotowe(QList<PlikWChmurze>{{QStringLiteral("u1"), QStringLiteral("b.pdf"), 1, 1},
-                                   {QStringLiteral("u2"), QStringLiteral("a/A.pdf"), 1, 2},
-                                   {QStringLiteral("u3"), QStringLiteral("c.pdf"), 1, 3}},
-               QString());
-    };
-    Home::klientChmury() = k;
+    trzyPliki = true;
     zapytania = 0;
     home->refresh(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home->zajety(); }, 10000));
     EXPECT_EQ(zapytania, 1);
+    ASSERT_EQ(lista()->count(), 3);
     ASSERT_TRUE(pasekKomunikatu(home));
     EXPECT_TRUE(pasekKomunikatu(home)->tekst().startsWith(QStringLiteral("Doszło 1 · razem 3 · ")));
 
