@@ -1,0 +1,12 @@
+# Tests of the notes on the plan (included from this folder's CMakeLists.txt).
+kelvaro_test(NAME notatki_test
+  SOURCES
+    notatki/pomoc.h
+    notatki/note_style_test.cpp
+    notatki/miniatury_test.cpp
+    notatki/zalaczniki_test.cpp
+    notatki/lista_notatek_test.cpp
+    notatki/voice_test.cpp
+    notatki/geo_test.cpp
+    notatki/znaczniki_test.cpp
+  LIBS kelvaro_notes Qt6::Widgets)
