@@ -9,4 +9,6 @@ kelvaro_test(NAME notatki_test
     notatki/voice_test.cpp
     notatki/geo_test.cpp
     notatki/znaczniki_test.cpp
+    notatki/szkic_notatki_test.cpp
+    notatki/falszywe_nagrywanie.h
   LIBS kelvaro_notes Qt6::Widgets)

@@ -1,6 +1,7 @@
 #include "app/viewer/notatki/voice.h"
 
 #include "pomoc.h"
+#include "falszywe_nagrywanie.h"
 #include "../../support/qt_app.h"
 
 #include "engine/channels.h"
@@ -12,45 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A scripted audio input: answers at once, records what it was asked, and lets the test feed
-// level reports.
-struct Skrypt {
-    bool uprawnienie = true;
-    bool startOk = true;
-    bool tworzyPlikPrzyBledzie = false;
-    int starty = 0;
-    int stopy = 0;
-    QString sciezka;
-    std::function<void(double)> naPoziom;
-};
-
-class FalszyweZrodlo : public ZrodloNagrywania {
-public:
-    explicit FalszyweZrodlo(Skrypt* s) : s_(s) {}
-    void maUprawnienie(std::function<void(bool)> odp) override { odp(s_->uprawnienie); }
-    void start(const QString& sciezka, std::function<void(bool, QString)> odp) override
-    {
-        ++s_->starty;
-        s_->sciezka = sciezka;
-        QFile f(sciezka);
-        if (s_->startOk || s_->tworzyPlikPrzyBledzie) {
-            f.open(QIODevice::WriteOnly);
-            f.write("RIFF");
-        }
-        odp(s_->startOk, s_->startOk ? QString() : QStringLiteral("urządzenie zajęte"));
-    }
-    void stop(std::function<void(std::optional<QString>)> odp) override
-    {
-        ++s_->stopy;
-        odp(QFile::exists(s_->sciezka) ? std::optional<QString>(s_->sciezka) : std::nullopt);
-    }
-    void sluchajPoziomu(std::function<void(double)> f) override { s_->naPoziom = std::move(f); }
-    void przestanSluchac() override { s_->naPoziom = nullptr; }
-
-private:
-    Skrypt* s_;
-};
 
 class Nagrywanie : public ::testing::Test {
 protected:

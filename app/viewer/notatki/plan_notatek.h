@@ -1,0 +1,38 @@
+#pragma once
+// What the note tools need from the plan screen, and the changes of the note list that go
+// through it: adding a new note, replacing an edited one, deleting one with its files.
+
+#include "app/plan/pomieszczenie.h"
+#include "app/plan/rekordy.h"
+#include "app/viewer/notatki/szkic_notatki.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class PlanNotatek {
+public:
+    virtual ~PlanNotatek() = default;
+    virtual QList<Note>& notatki() = 0;
+    // The highest note number handed out so far; numbers are never reused.
+    virtual int64_t licznikNotatek() const = 0;
+    virtual void ustawLicznikNotatek(int64_t n) = 0;
+    virtual QString folderZalacznikow() const = 0;
+    virtual QSet<QString> ukryteTypy() const = 0;
+    // The room a stored point lies in, if any.
+    virtual std::optional<Pomieszczenie> pomieszczenieW(int page, double x, double y) const = 0;
+    // Saves the plan JSON and rewrites the notes workbook, through the plan screen's chain.
+    virtual void zatwierdz() = 0;
+    virtual void komunikat(const QString& tekst) = 0;
+};
+
+// The new note from the editor: numbered from the counter (advanced), appended, committed.
+// Says when the note falls under a hidden installation type.
+Note dodajNowaNotatke(PlanNotatek& plan, const SzkicNotatki& szkic, const Marker& marker);
+// Replaces the note with the same id and commits; false when it is gone.
+bool zastapNotatke(PlanNotatek& plan, const Note& nowa);
+// Removes the note, deletes its photo, voice and video files, commits; false when it is gone.
+bool notatkaUsun(PlanNotatek& plan, int64_t id);
+const Note* notatkaPoId(const QList<Note>& notatki, int64_t id);

@@ -1,0 +1,142 @@
+#include "app/viewer/notatki/podglad_notatki_dialog.h"
+
+#include "app/plan/kody.h"
+#include "app/viewer/notatki/lista_notatek.h"
+#include "app/viewer/notatki/media_dialog.h"
+#include "app/viewer/notatki/plan_notatek.h"
+
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QString liniaPomieszczenia(const PlanNotatek& plan, const Note& n)
+{
+    const auto p = plan.pomieszczenieW(n.page, n.x, n.y);
+    return p ? QStringLiteral("Pomieszczenie: ") + p->opis() : QStringLiteral("Pomieszczenie: poza obrysami");
+}
+
+PodgladNotatkiDialog::PodgladNotatkiDialog(const PlanNotatek& plan, const Note& n, int szerokoscEkranu,
+                                           OtwieraczPlikow otwieracz, QWidget* parent)
+    : QDialog(parent), szerokosc_(std::min(410, std::max(0, (szerokoscEkranu - 120) / 2)))
+{
+    setWindowTitle(QStringLiteral("Notatka #%1, str. %2").arg(n.nr).arg(n.page));
+    const QString folder = plan.folderZalacznikow();
+    auto* uklad = new QVBoxLayout(this);
+    auto* przewijanie = new QScrollArea(this);
+    przewijanie->setWidgetResizable(true);
+    przewijanie->setFrameShape(QFrame::NoFrame);
+    auto* tresc = new QWidget(przewijanie);
+    tresc->setFixedWidth(std::max(szerokosc_, 120));
+    auto* t = new QVBoxLayout(tresc);
+
+    const auto pom = plan.pomieszczenieW(n.page, n.x, n.y);
+    auto* pomieszczenie = new QLabel(tresc);
+    pomieszczenie->setObjectName(QStringLiteral("pomieszczenie"));
+    const QString glif = pom ? QStringLiteral("<span style='color:#%1'>■</span> ").arg(pom->rgb & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                             : QStringLiteral("<b>?</b> ");
+    pomieszczenie->setText(glif + liniaPomieszczenia(plan, n).toHtmlEscaped());
+    t->addWidget(pomieszczenie);
+    auto* tekst = new QLabel(widokNotatki(n.text), tresc);
+    tekst->setObjectName(QStringLiteral("tekst"));
+    tekst->setWordWrap(true);
+    tekst->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    t->addWidget(tekst);
+    if (n.photo && !n.photo->isEmpty()) {
+        auto* foto = new QLabel(tresc);
+        foto->setObjectName(QStringLiteral("zdjecie"));
+        if (const auto s = sciezkaZalacznika(folder, *n.photo)) {
+            QImageReader r(*s);
+            r.setAutoTransform(true);
+            const QSize pelny = r.size();
+            const int w = std::max(szerokosc_, 120);
+            if (pelny.isValid() && pelny.width() > w)
+                r.setScaledSize(pelny.scaled(QSize(w, pelny.height()), Qt::KeepAspectRatio));
+            const QImage img = r.read();
+            if (!img.isNull())
+                foto->setPixmap(QPixmap::fromImage(img.scaledToWidth(std::min(w, img.width()), Qt::SmoothTransformation)));
+            else
+                foto->setText(QStringLiteral("Brak pliku zdjęcia: ") + *n.photo);
+        }
+        t->addWidget(foto);
+    }
+    if (n.wideo && !n.wideo->isEmpty()) {
+        auto* w = new QHBoxLayout;
+        auto* opis = new QLabel(QStringLiteral("🎬 Film ") + rozmiarZalacznikaPliku(folder, *n.wideo), tresc);
+        opis->setObjectName(QStringLiteral("film"));
+        w->addWidget(opis, 1);
+        auto* graj = new QPushButton(QStringLiteral("Odtwórz"), tresc);
+        const QString plik = *n.wideo;
+        connect(graj, &QPushButton::clicked, this,
+                [this, folder, plik, otwieracz] { otworzPlikNotatki(this, folder, plik, RodzajPliku::film, otwieracz); });
+        w->addWidget(graj);
+        t->addLayout(w);
+    }
+    t->addStretch();
+    przewijanie->setWidget(tresc);
+    uklad->addWidget(przewijanie, 1);
+
+    auto* akcje = new QHBoxLayout;
+    if (n.audio && !n.audio->isEmpty()) {
+        auto* opis = new QLabel(QStringLiteral("🔊 ") + (n.audioMs ? QStringLiteral("Notatka głosowa · ") + sekundyNagrania(*n.audioMs)
+                                                                   : QStringLiteral("Notatka głosowa")),
+                                this);
+        opis->setObjectName(QStringLiteral("glos"));
+        akcje->addWidget(opis);
+        auto* graj = new QPushButton(QStringLiteral("Odtwórz"), this);
+        const QString plik = *n.audio;
+        connect(graj, &QPushButton::clicked, this,
+                [this, folder, plik, otwieracz] { otworzPlikNotatki(this, folder, plik, RodzajPliku::nagranie, otwieracz); });
+        akcje->addWidget(graj);
+    }
+    akcje->addStretch();
+    auto* edytuj = new QPushButton(QStringLiteral("Edytuj"), this);
+    auto* usun = new QPushButton(QStringLiteral("Usuń"), this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    connect(edytuj, &QPushButton::clicked, this, [this] { wybor_ = Wybor::edytuj; accept(); });
+    connect(usun, &QPushButton::clicked, this, [this] { wybor_ = Wybor::usun; accept(); });
+    connect(ok, &QPushButton::clicked, this, [this] { wybor_ = Wybor::ok; accept(); });
+    akcje->addWidget(edytuj);
+    akcje->addWidget(usun);
+    akcje->addWidget(ok);
+    uklad->addLayout(akcje);
+}
+
+QString trescPytaniaUsun(const Note& n)
+{
+    QString t = QStringLiteral("strona %1").arg(n.page);
+    QStringList linie = widokNotatki(n.text).split(u'\n');
+    if (linie.size() > 8) {
+        linie = linie.mid(0, 8);
+        linie.last() += QStringLiteral("…");
+    }
+    const QString tekst = linie.join(u'\n').trimmed();
+    if (!tekst.isEmpty())
+        t += QStringLiteral("\n\n") + tekst;
+    if (maZdjecie(n) || maNagranie(n) || maFilm(n))
+        t += QStringLiteral("\n\nPliki załączników też zostaną usunięte.");
+    return t;
+}
+
+bool notatkaUsunZaZgoda(QWidget* ekran, PlanNotatek& plan, int64_t id)
+{
+    const Note* n = notatkaPoId(plan.notatki(), id);
+    if (!n)
+        return false;
+    QMessageBox pytanie(ekran);
+    pytanie.setWindowTitle(QStringLiteral("Usunąć notatkę #%1?").arg(n->nr));
+    pytanie.setText(trescPytaniaUsun(*n));
+    auto* anuluj = pytanie.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    auto* usun = pytanie.addButton(QStringLiteral("Usuń"), QMessageBox::DestructiveRole);
+    pytanie.setDefaultButton(anuluj);
+    pytanie.exec();
+    if (pytanie.clickedButton() != usun)
+        return false;
+    return notatkaUsun(plan, id);
+}
