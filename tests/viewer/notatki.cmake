@@ -11,4 +11,12 @@ kelvaro_test(NAME notatki_test
     notatki/znaczniki_test.cpp
     notatki/szkic_notatki_test.cpp
     notatki/falszywe_nagrywanie.h
+    notatki/plan_notatek_test.cpp
+    notatki/falszywy_plan.h
   LIBS kelvaro_notes Qt6::Widgets)
+
+kelvaro_test(NAME notatki_dialogi_test
+  SOURCES
+    notatki/dialogi_test.cpp
+    notatki/pomoc.h notatki/falszywe_nagrywanie.h notatki/falszywy_plan.h
+  LIBS kelvaro_notes_ui Qt6::Widgets)

@@ -62,6 +62,8 @@ NotatkaDialog::NotatkaDialog(int64_t numer, int page, const QString& folder, qin
     setWindowTitle(naglowek_);
     setMaximumWidth(560);
     auto* uklad = new QVBoxLayout(this);
+    // Narrow windows are allowed: below 430 pixels the buttons move to a second row.
+    uklad->setSizeConstraint(QLayout::SetNoConstraint);
     tytul_ = new QLabel(this);
     tytul_->setObjectName(QStringLiteral("tytul"));
     uklad->addWidget(tytul_);

@@ -13,6 +13,7 @@
 #include <functional>
 
 class PlanNotatek;
+class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -35,7 +36,7 @@ struct AkcjeListy {
 class ModelNotatek : public QAbstractListModel {
     Q_OBJECT
 public:
-    ModelNotatek(const PlanNotatek& plan, QObject* parent);
+    ModelNotatek(PlanNotatek& plan, QObject* parent);
     int rowCount(const QModelIndex& = {}) const override;
     QVariant data(const QModelIndex& i, int rola) const override;
 
@@ -46,7 +47,7 @@ public:
     const PlanNotatek& plan() const { return plan_; }
 
 private:
-    const PlanNotatek& plan_;
+    PlanNotatek& plan_;
     StanListy stan_;
     QList<int> wiersze_;
     FiltrTresci filtr_ = FiltrTresci::wszystkie;

@@ -154,7 +154,7 @@ std::optional<QRectF> rectMiniatury(const Note& n, const StronaNotatek& s, const
     const Thumb* t = w.cache->thumb(*n.photo);
     if (!t)
         return std::nullopt;
-    const QRectF pdf = thumbRectPdf(t->aspect, s.cwierciObrotu, w.rozmiarMiniaturyPt, s.szerPdf, s.wysPdf, n.x, n.y);
+    const QRectF pdf = thumbRectPdf(t->aspect, s.cwierciObrotu, w.rozmiarMiniaturyPt, s.szerPdf, s.wysPdf, n.x - s.x0, n.y - s.y0);
     return s.prostokatNaEkran(pdf);
 }
 

@@ -44,6 +44,8 @@ struct StronaNotatek {
     double szerPdf = 0;        // unrotated page size in points
     double wysPdf = 0;
     double skala = 1;          // pixels per point
+    double x0 = 0;             // lower-left corner of the page's box in stored coordinates
+    double y0 = 0;
     std::function<QPointF(double x, double y)> naEkran;     // stored point → overlay offset
     std::function<QRectF(const QRectF& pdfGoraLewo)> prostokatNaEkran;
 };

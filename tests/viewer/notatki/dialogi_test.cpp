@@ -1,0 +1,358 @@
+#include "app/viewer/notatki/edycja_notatki_dialog.h"
+#include "app/viewer/notatki/notatka_dialog.h"
+#include "app/viewer/notatki/notatki_lista_dialog.h"
+#include "app/viewer/notatki/podglad_notatki_dialog.h"
+
+#include "falszywe_nagrywanie.h"
+#include "falszywy_plan.h"
+#include "pomoc.h"
+#include "../../support/qt_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Dialogi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureQtApp();
+        QDir().mkpath(folder());
+        uslugi.szkic.nagrywarka = [this] { return std::make_unique<FalszyweZrodlo>(&skrypt); };
+        uslugi.szkic.komunikat = [this](const QString& t) { komunikaty << t; };
+        uslugi.wybor = [this](const QString& tytul, const QStringList&, std::function<void(std::optional<QString>)> f) {
+            tytuly << tytul;
+            f(wybierany);
+        };
+        uslugi.otwieracz = [this](const QUrl& u) {
+            otwarte << u;
+            return true;
+        };
+    }
+    QString folder() const { return dir.path() + QStringLiteral("/zalaczniki"); }
+    QString zrodlo(const QString& nazwa, const QByteArray& b) const
+    {
+        const QString p = dir.path() + u'/' + nazwa;
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+        return p;
+    }
+    QStringList pliki() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
+    template <typename T> T* znajdz(QWidget* w, const QString& tekst)
+    {
+        for (T* b : w->findChildren<T*>())
+            if (b->text() == tekst)
+                return b;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    Skrypt skrypt;
+    UslugiEdytora uslugi;
+    std::optional<QString> wybierany;
+    QStringList komunikaty, tytuly;
+    QList<QUrl> otwarte;
+};
+
+TEST_F(Dialogi, LookPickerSelectsOnlyAStoredIcon)
+{
+    std::optional<int> ikona = -1, kolor = -1;
+    NoteLookPicker zapisana9(9, std::nullopt, false, false, [&](auto i) { ikona = i; }, [&](auto c) { kolor = c; });
+    EXPECT_TRUE(zapisana9.chip(0)->isChecked());
+    EXPECT_TRUE(zapisana9.auto_()->isEnabled());
+    NoteLookPicker bez(std::nullopt, std::nullopt, true, false, [&](auto i) { ikona = i; }, [&](auto c) { kolor = c; });
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FALSE(bez.chip(i)->isChecked()) << i;
+    EXPECT_FALSE(bez.auto_()->isEnabled());
+    EXPECT_EQ(bez.dyskZPierscieniem(), 1);    // photo only: the blue of the palette
+    EXPECT_EQ(bez.dysk(4)->toolTip(), QStringLiteral("pomarańczowy"));
+    bez.dysk(4)->click();
+    EXPECT_EQ(kolor, 0xFB8C00);
+    EXPECT_EQ(bez.dyskZPierscieniem(), 4);
+    bez.chip(5)->click();
+    EXPECT_EQ(ikona, 5);
+    EXPECT_TRUE(bez.chip(5)->isChecked());
+    bez.auto_()->click();
+    EXPECT_FALSE(ikona);
+    EXPECT_FALSE(kolor);
+    EXPECT_EQ(bez.dyskZPierscieniem(), 1);
+    EXPECT_FALSE(bez.auto_()->isEnabled());
+}
+
+TEST_F(Dialogi, EditorRowsButtonsAndNarrowLayout)
+{
+    NotatkaDialog d(8, 2, folder(), 1, QStringLiteral("„cytat”"), uslugi);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Notatka #8, str. 2"));
+    EXPECT_EQ(d.pole()->toPlainText(), QStringLiteral("„cytat”"));
+    EXPECT_EQ(d.przyciskDyktowania()->toolTip(), QStringLiteral("Dyktowanie niedostępne na Windows — wpisz tekst"));
+    EXPECT_EQ(d.przyciskGlosu()->text(), QStringLiteral("Notatka głosowa"));
+    d.resize(400, 300);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.dwaRzedy());
+    EXPECT_GT(d.zapisz()->mapTo(&d, QPoint()).y(), d.przyciskZdjecia()->mapTo(&d, QPoint()).y());
+    d.resize(520, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(d.dwaRzedy());
+    EXPECT_TRUE(czekajNa([&] { return d.pole()->hasFocus(); }, 2000));
+    // Dictation does nothing.
+    d.przyciskDyktowania()->click();
+    EXPECT_TRUE(komunikaty.isEmpty());
+    d.przyciskGlosu()->click();
+    EXPECT_EQ(d.przyciskGlosu()->text(), QStringLiteral("Zakończ notatkę głosową"));
+    d.przyciskGlosu()->click();
+    EXPECT_EQ(d.przyciskGlosu()->text(), QStringLiteral("Notatka głosowa"));
+    d.anuluj()->click();
+    EXPECT_EQ(d.zachowac(), false);
+    EXPECT_TRUE(pliki().isEmpty());
+}
+
+TEST_F(Dialogi, EscapeCancelsAndRemovesTheFiles)
+{
+    NotatkaDialog d(1, 1, folder(), 1, {}, uslugi);
+    wybierany = zrodlo(QStringLiteral("x.png"), jpeg(dwukolorowy(10, 10)));
+    d.przyciskZdjecia()->click();
+    EXPECT_EQ(tytuly, QStringList{QStringLiteral("Wybierz zdjęcie")});
+    EXPECT_EQ(pliki().size(), 1);
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(d.zachowac(), false);
+    EXPECT_TRUE(pliki().isEmpty());
+}
+
+TEST_F(Dialogi, OpenNoteEditorNeedsAPinAndCreatesTheNote)
+{
+    FalszywyPlan plan(folder());
+    plan.licznik = 4;
+    std::optional<Marker> marker;
+    bool otwarty = false;
+    QWidget ekran;
+    openNoteEditor(&ekran, plan, marker, otwarty, {}, uslugi, {});
+    EXPECT_TRUE(plan.notatki().isEmpty());
+
+    marker = Marker{3, 100, 200};
+    wybierany = zrodlo(QStringLiteral("foto.JPG"), jpeg(dwukolorowy(20, 10)));
+    QList<Note> poZapisie;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<NotatkaDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(otwarty);
+        d->przyciskZdjecia()->click();
+        d->zapisz()->click();
+    });
+    openNoteEditor(&ekran, plan, marker, otwarty, {}, uslugi, [&](const Note& n) { poZapisie << n; });
+    ASSERT_EQ(plan.notatki().size(), 1);
+    const Note& n = plan.notatki()[0];
+    EXPECT_EQ(n.nr, 5);
+    EXPECT_EQ(n.page, 3);
+    EXPECT_EQ(n.x, 100);
+    EXPECT_TRUE(n.photo && n.photo->endsWith(QStringLiteral(".jpg")));
+    EXPECT_TRUE(QFile::exists(folder() + u'/' + *n.photo));
+    EXPECT_EQ(plan.licznik, 5);
+    EXPECT_EQ(plan.zatwierdzenia, 1);
+    EXPECT_EQ(poZapisie.size(), 1);
+    EXPECT_FALSE(marker);
+    EXPECT_FALSE(otwarty);
+}
+
+TEST_F(Dialogi, FailedCommitKeepsThePinAndReportsIt)
+{
+    FalszywyPlan plan(folder());
+    plan.bladZapisu = true;
+    std::optional<Marker> marker = Marker{1, 1, 1};
+    bool otwarty = false;
+    QWidget ekran;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<NotatkaDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->pole()->setPlainText(QStringLiteral("tekst"));
+        d->zapisz()->click();
+    });
+    openNoteEditor(&ekran, plan, marker, otwarty, {}, uslugi, {});
+    EXPECT_TRUE(marker);
+    EXPECT_FALSE(otwarty);
+}
+
+TEST_F(Dialogi, EditDialogVideoButtons)
+{
+    QFile f(folder() + QStringLiteral("/stary.mp4"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3000, 'v'));
+    f.close();
+    const Note n = notatka(2, 4, QStringLiteral("film"), std::nullopt, QStringLiteral("g.wav"), QStringLiteral("stary.mp4"));
+    EdycjaNotatkiDialog d(folder(), n, uslugi.wybor, uslugi.otwieracz);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Edytuj notatkę #2, str. 4"));
+    EXPECT_EQ(d.przyciskFilmu()->text(), QStringLiteral("Zmień film"));
+    EXPECT_TRUE(znajdz<QLabel>(&d, QStringLiteral("Film 3 kB")));
+    auto* odepnij = d.findChild<QAbstractButton*>(QStringLiteral("odepnij"));
+    ASSERT_TRUE(odepnij);
+    EXPECT_EQ(odepnij->toolTip(), QStringLiteral("Odepnij film od notatki"));
+    odepnij->click();
+    EXPECT_EQ(d.przyciskFilmu()->text(), QStringLiteral("Dodaj film"));
+    wybierany = zrodlo(QStringLiteral("nowy.MOV"), "m");
+    d.przyciskFilmu()->click();
+    EXPECT_EQ(d.przyciskFilmu()->text(), QStringLiteral("Zmień film"));
+    EXPECT_EQ(tytuly.last(), QStringLiteral("Wybierz film"));
+    const auto wynik = d.edycja().zakoncz(true);
+    ASSERT_TRUE(wynik);
+    EXPECT_TRUE(wynik->wideo->endsWith(QStringLiteral(".mov")));
+    EXPECT_EQ(pliki(), QStringList{*wynik->wideo});
+}
+
+TEST_F(Dialogi, PreviewShowsRoomTextAndMedia)
+{
+    FalszywyPlan plan(folder());
+    Note n = notatka(12, 1, QStringLiteral("Gniazdo #OOG_7=300lx"), std::nullopt, QStringLiteral("g.wav"));
+    n.audioMs = 2540;
+    n.x = 50;
+    PodgladNotatkiDialog d(plan, n, 1000, uslugi.otwieracz);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Notatka #12, str. 1"));
+    EXPECT_EQ(d.szerokoscTresci(), 410);
+    EXPECT_EQ(liniaPomieszczenia(plan, n), QStringLiteral("Pomieszczenie: 0.05 Kuchnia"));
+    n.x = 500;
+    EXPECT_EQ(liniaPomieszczenia(plan, n), QStringLiteral("Pomieszczenie: poza obrysami"));
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("tekst"))->text(), QStringLiteral("Gniazdo OOG_007 = 300lx"));
+    EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("glos"))->text().endsWith(QStringLiteral("Notatka głosowa · 2.5 s")));
+    znajdz<QPushButton>(&d, QStringLiteral("Usuń"))->click();
+    EXPECT_EQ(d.wybor(), PodgladNotatkiDialog::Wybor::usun);
+    PodgladNotatkiDialog waski(plan, n, 700, uslugi.otwieracz);
+    EXPECT_EQ(waski.szerokoscTresci(), 290);
+}
+
+TEST_F(Dialogi, DeleteQuestionText)
+{
+    Note n = notatka(3, 2, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+    EXPECT_EQ(trescPytaniaUsun(n), QStringLiteral("strona 2\n\n1\n2\n3\n4\n5\n6\n7\n8…"));
+    n.wideo = QStringLiteral("f.mp4");
+    n.text = QStringLiteral("krótka");
+    EXPECT_EQ(trescPytaniaUsun(n), QStringLiteral("strona 2\n\nkrótka\n\nPliki załączników też zostaną usunięte."));
+}
+
+class Lista : public Dialogi {
+protected:
+    void SetUp() override
+    {
+        Dialogi::SetUp();
+        plan = std::make_unique<FalszywyPlan>(folder());
+        for (int nr = 1; nr <= 12; ++nr)
+            plan->notatki() << notatka(nr, 2, QStringLiteral("opis %1").arg(nr));
+        plan->notatki()[1].wideo = QStringLiteral("v.mp4");     // note 2: video only
+        plan->notatki()[2].photo = QStringLiteral("p.jpg");     // note 3: photo
+        plan->notatki()[3].text = QStringLiteral("#OOG_001=1lx");
+        ekran.plan = plan.get();
+        ekran.ustawienia = &ust;
+        ekran.przebuduj = [this] { ++przebudowy; };
+    }
+    std::unique_ptr<FalszywyPlan> plan;
+    UstawieniaMiniatur ust;
+    EkranMiniatur ekran;
+    int przebudowy = 0;
+};
+
+TEST_F(Lista, TitleChipsAndSearch)
+{
+    plan->ukryte = {QStringLiteral("OOG")};
+    AkcjeListy akcje;
+    NotatkiListaDialog d(*plan, ekran, akcje, QSize(1920, 1080));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Notatki (11 z 12)"));
+    EXPECT_EQ(d.width(), 760);
+    EXPECT_EQ(d.model()->rowCount(), 11);
+    d.chip(FiltrTresci::bezPlikow)->click();
+    EXPECT_EQ(d.model()->rowCount(), 10);    // the video-only note is there, the photo one is not
+    d.chip(FiltrTresci::zdjecie)->click();
+    ASSERT_EQ(d.model()->rowCount(), 1);
+    EXPECT_EQ(d.model()->notatka(0)->nr, 3);
+    d.chip(FiltrTresci::wszystkie)->click();
+    QTest::keyClicks(d.szukaj(), QStringLiteral("1"));
+    EXPECT_EQ(d.model()->rowCount(), 4);     // 1, 10, 11, 12 by number and text
+    d.szukaj()->setText(QStringLiteral("nic takiego"));
+    EXPECT_EQ(d.model()->rowCount(), 0);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.pusto()->isVisible());
+    EXPECT_EQ(d.pusto()->text(), QStringLiteral("Brak notatek dla tego filtra.\nNotatkę dodaje się długim przyciskiem na planie."));
+}
+
+TEST_F(Lista, TapClosesAndJumpsOnTheNextTurn)
+{
+    QWidget okno;
+    QList<int64_t> skoki;
+    AkcjeListy akcje;
+    akcje.pokaz = [&](int64_t id) { skoki << id; };
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<NotatkiListaDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        const QRect r = d->lista()->visualRect(d->model()->index(4));
+        QTest::mouseClick(d->lista()->viewport(), Qt::LeftButton, {}, r.center());
+    });
+    showNotes(&okno, *plan, ekran, akcje);
+    EXPECT_TRUE(skoki.isEmpty());
+    ASSERT_TRUE(czekajNa([&] { return !skoki.isEmpty(); }));
+    EXPECT_EQ(skoki, QList<int64_t>{plan->notatki()[4].id});
+}
+
+TEST_F(Lista, MenuDeleteRemovesTheRow)
+{
+    AkcjeListy akcje;
+    QList<int64_t> usuniete;
+    akcje.usun = [&](int64_t id) {
+        usuniete << id;
+        return notatkaUsun(*plan, id);
+    };
+    NotatkiListaDialog d(*plan, ekran, akcje, QSize(1280, 800));
+    d.show();
+    QTimer::singleShot(50, [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(m);
+        QStringList pozycje;
+        for (QAction* a : m->actions())
+            if (!a->isSeparator())
+                pozycje << a->text();
+        EXPECT_EQ(pozycje, (QStringList{QStringLiteral("Pokaż na planie"), QStringLiteral("Edytuj"), QStringLiteral("Usuń notatkę")}));
+        m->setActiveAction(m->actions().last());
+        QTest::keyClick(m, Qt::Key_Return);
+    });
+    d.menuNotatki(0, d.mapToGlobal(QPoint(20, 20)));
+    ASSERT_EQ(usuniete.size(), 1);
+    EXPECT_EQ(d.model()->rowCount(), 11);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Notatki (11)"));
+    EXPECT_EQ(plan->zatwierdzenia, 1);
+}
+
+TEST_F(Lista, PdfSectionSwitchAndRemove)
+{
+    AkcjeListy akcje;
+    NotatkiListaDialog d(*plan, ekran, akcje, QSize(1280, 800));
+    EXPECT_TRUE(d.sekcjaPdf()->text().endsWith(QStringLiteral("miniatury zdjęć włączone")));
+    EXPECT_TRUE(d.przelacznik()->isChecked());
+    EXPECT_TRUE(d.usunMiniatury()->isEnabled());
+    d.usunMiniatury()->click();
+    EXPECT_FALSE(ust.wlaczone);
+    EXPECT_FALSE(d.usunMiniatury()->isEnabled());
+    EXPECT_FALSE(d.przelacznik()->isChecked());
+    EXPECT_TRUE(d.sekcjaPdf()->text().endsWith(QStringLiteral("miniatury zdjęć wyłączone")));
+    EXPECT_EQ(plan->zatwierdzenia, 1);
+    EXPECT_EQ(przebudowy, 1);
+    d.przelacznik()->click();
+    EXPECT_TRUE(ust.wlaczone);
+    EXPECT_EQ(plan->zatwierdzenia, 2);
+}
+
+} // namespace
