@@ -7,6 +7,7 @@
 
 #include <QAudioDevice>
 #include <QAudioSource>
+#include <QFile>
 #include <QMediaDevices>
 #include <QPointer>
 #include <QWidget>
@@ -54,22 +55,34 @@ public:
         format.setSampleRate(liczba(args, "sampleRate", 44100, 8000, 192000));
         format.setChannelCount(liczba(args, "numChannels", 1, 1, 2));
         format.setSampleFormat(QAudioFormat::Int16);
+        // An input that cannot give this format records in its own, converted on the way to
+        // the file, so that the file always has the format asked for.
+        const QAudioFormat plikowy = format;
+        std::unique_ptr<PrzelicznikDzwieku> przelicznik;
         if (!urzadzenie.isFormatSupported(format))
             format = urzadzenie.preferredFormat();
 
         auto zapis = std::make_unique<ZapisWav>();
         QString blad;
-        if (!zapis->otworz(sciezka, format, &blad))
+        const bool przeliczaj = format != plikowy && plikowy == PrzelicznikDzwieku::formatNagrania();
+        if (!zapis->otworz(sciezka, przeliczaj ? plikowy : format, &blad))
             return QStringLiteral("Nie można zapisać nagrania %1: %2").arg(sciezka, blad);
+        if (przeliczaj) {
+            przelicznik = std::make_unique<PrzelicznikDzwieku>(format, zapis.get());
+            przelicznik->otworz();
+        }
         auto* zrodlo = new QAudioSource(urzadzenie, format, this);
-        zrodlo->start(zapis.get());
+        zrodlo->start(przelicznik ? static_cast<QIODevice*>(przelicznik.get()) : zapis.get());
         if (const QAudio::Error bladUrzadzenia = zrodlo->error(); bladUrzadzenia != QAudio::NoError) {
             delete zrodlo;
             zapis->close();
+            // A start that failed leaves no file behind.
+            QFile::remove(sciezka);
             return QStringLiteral("Nie udało się uruchomić nagrywania (błąd urządzenia %1)").arg(int(bladUrzadzenia));
         }
         sciezka_ = sciezka;
         zapis_ = std::move(zapis);
+        przelicznik_ = std::move(przelicznik);
         zrodlo_ = zrodlo;
         return {};
     }
@@ -82,6 +95,9 @@ public:
         zrodlo_->stop();
         delete zrodlo_;
         zrodlo_ = nullptr;
+        if (przelicznik_)
+            przelicznik_->close();
+        przelicznik_.reset();
         zapis_->close();
         return sciezka_;
     }
@@ -89,6 +105,7 @@ public:
 private:
     QAudioSource* zrodlo_ = nullptr;
     std::unique_ptr<ZapisWav> zapis_;
+    std::unique_ptr<PrzelicznikDzwieku> przelicznik_;
     QString sciezka_;
 };
 

@@ -99,4 +99,71 @@ void ZapisWav::close()
     QIODevice::close();
 }
 
+QAudioFormat PrzelicznikDzwieku::formatNagrania()
+{
+    QAudioFormat f;
+    f.setSampleRate(44100);
+    f.setChannelCount(1);
+    f.setSampleFormat(QAudioFormat::Int16);
+    return f;
+}
+
+PrzelicznikDzwieku::PrzelicznikDzwieku(const QAudioFormat& wejscie, QIODevice* cel) : wejscie_(wejscie), cel_(cel) {}
+
+qint64 PrzelicznikDzwieku::writeData(const char* data, qint64 size)
+{
+    const int szerokosc = wejscie_.bytesPerSample();
+    const int kanaly = std::max(1, wejscie_.channelCount());
+    const int ramka = szerokosc * kanaly;
+    if (szerokosc <= 0 || wejscie_.sampleRate() <= 0)
+        return -1;
+    reszta_.append(data, static_cast<qsizetype>(size));
+    const qsizetype ramek = reszta_.size() / ramka;
+    std::vector<double> mono;
+    mono.reserve(static_cast<std::size_t>(ramek) + 1);
+    if (maPoprzednia_)
+        mono.push_back(poprzednia_);
+    for (qsizetype r = 0; r < ramek; ++r) {
+        double suma = 0;
+        for (int k = 0; k < kanaly; ++k) {
+            const char* s = reszta_.constData() + r * ramka + k * szerokosc;
+            switch (wejscie_.sampleFormat()) {
+            case QAudioFormat::UInt8: suma += (static_cast<unsigned char>(*s) - 128) / 128.0; break;
+            case QAudioFormat::Int16: suma += qFromLittleEndian<qint16>(s) / 32768.0; break;
+            case QAudioFormat::Int32: suma += qFromLittleEndian<qint32>(s) / 2147483648.0; break;
+            case QAudioFormat::Float: suma += static_cast<double>(qFromLittleEndian<float>(s)); break;
+            default: return -1;
+            }
+        }
+        mono.push_back(suma / kanaly);
+    }
+    reszta_.remove(0, ramek * ramka);
+    if (mono.size() < 2) {
+        if (!mono.empty()) {
+            poprzednia_ = mono.back();
+            maPoprzednia_ = true;
+        }
+        return size;
+    }
+    const double krok = static_cast<double>(wejscie_.sampleRate()) / 44100.0;
+    QByteArray wyjscie;
+    wyjscie.reserve(static_cast<qsizetype>(static_cast<double>(mono.size()) / krok + 2) * 2);
+    const double ostatni = static_cast<double>(mono.size() - 1);
+    for (; pozycja_ < ostatni; pozycja_ += krok) {
+        const auto i = static_cast<std::size_t>(pozycja_);
+        const double czesc = pozycja_ - static_cast<double>(i);
+        const double v = mono[i] + (mono[i + 1] - mono[i]) * czesc;
+        const auto probka = static_cast<qint16>(std::lround(std::clamp(v, -1.0, 32767.0 / 32768.0) * 32768.0));
+        char b[2];
+        qToLittleEndian(probka, b);
+        wyjscie.append(b, 2);
+    }
+    pozycja_ -= ostatni;
+    poprzednia_ = mono.back();
+    maPoprzednia_ = true;
+    if (!wyjscie.isEmpty() && cel_->write(wyjscie) != wyjscie.size())
+        return -1;
+    return size;
+}
+
 } // namespace runner

@@ -37,4 +37,29 @@ private:
     double najwyzszy_ = kCisza;
 };
 
+// Sits between an audio input that cannot deliver the recording format and the WAV file: any of
+// Qt's sample formats, rates and channel counts become mono 16-bit at 44.1 kHz (channels averaged,
+// rate changed by linear interpolation), so every voice note has the same format.
+class PrzelicznikDzwieku : public QIODevice {
+    Q_OBJECT
+public:
+    // 44.1 kHz, one channel, 16-bit integers.
+    static QAudioFormat formatNagrania();
+
+    PrzelicznikDzwieku(const QAudioFormat& wejscie, QIODevice* cel);
+    bool otworz() { return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    QAudioFormat wejscie_;
+    QIODevice* cel_;
+    QByteArray reszta_;         // bytes of an incomplete frame from the previous write
+    double pozycja_ = 0;        // next output position, in input frames after `poprzednia_`
+    double poprzednia_ = 0;     // last input frame of the previous write
+    bool maPoprzednia_ = false;
+};
+
 } // namespace runner

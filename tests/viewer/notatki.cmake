@@ -13,6 +13,7 @@ kelvaro_test(NAME notatki_test
     notatki/falszywe_nagrywanie.h
     notatki/plan_notatek_test.cpp
     notatki/falszywy_plan.h
+    notatki/ustawienia_miniatur_test.cpp
   LIBS kelvaro_notes Qt6::Widgets)
 
 kelvaro_test(NAME notatki_dialogi_test

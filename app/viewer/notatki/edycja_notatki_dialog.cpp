@@ -8,6 +8,9 @@
 #include "app/viewer/notatki/plan_notatek.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -249,15 +252,30 @@ EdycjaNotatkiDialog::EdycjaNotatkiDialog(const QString& folder, const Note& n, W
         wybor_(QStringLiteral("Wybierz film"), rozszerzeniaFilmow(), [ja](std::optional<QString> plik) {
             if (!ja)
                 return;
-            if (plik) {
-                try {
-                    ja->edycja_.dodajFilm(*plik);
-                } catch (const std::exception& e) {
-                    komunikat(ja, QStringLiteral("Nie udało się dodać filmu: ") + QString::fromUtf8(e.what()));
-                }
+            if (!plik) {
+                ja->edycja_.ustawWybieraFilm(false);
+                ja->odswiezFilm();
+                return;
             }
-            ja->edycja_.ustawWybieraFilm(false);
-            ja->odswiezFilm();
+            // Copied on a worker: a video of gigabytes must not freeze the dialog.
+            auto* w = new QFutureWatcher<std::pair<QString, QString>>(ja);
+            connect(w, &QFutureWatcherBase::finished, ja, [ja, w] {
+                const auto [nazwa, blad] = w->result();
+                w->deleteLater();
+                if (!nazwa.isEmpty())
+                    ja->edycja_.dodanoFilm(nazwa);
+                else
+                    komunikat(ja, QStringLiteral("Nie udało się dodać filmu: ") + blad);
+                ja->edycja_.ustawWybieraFilm(false);
+                ja->odswiezFilm();
+            });
+            w->setFuture(QtConcurrent::run([zrodlo = *plik, folder = ja->edycja_.folder(), czas = ja->edycja_.teraz()] {
+                try {
+                    return std::make_pair(skopiujZalacznik(zrodlo, folder, QStringLiteral(".mp4"), czas), QString());
+                } catch (const std::exception& e) {
+                    return std::make_pair(QString(), QString::fromUtf8(e.what()));
+                }
+            }));
         });
     });
     uklad->addWidget(film_, 0, Qt::AlignLeft);
@@ -293,6 +311,9 @@ bool editNote(QWidget* ekran, PlanNotatek& plan, int64_t id, WyborPliku wybor, O
         return false;
     EdycjaNotatkiDialog d(plan.folderZalacznikow(), *n, std::move(wybor), std::move(otwieracz), ekran);
     const bool zapisz = d.exec() == QDialog::Accepted;
+    // A video still being copied is waited for, so that it is either kept or removed.
+    while (d.edycja().wybieraFilm())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const auto zmieniona = d.edycja().zakoncz(zapisz);
     if (!zmieniona)
         return false;

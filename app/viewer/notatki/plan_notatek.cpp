@@ -50,3 +50,12 @@ bool notatkaUsun(PlanNotatek& plan, int64_t id)
     }
     return false;
 }
+
+std::optional<Marker> pinZPozycji(bool trybNotatek, bool trybZaznaczania, const std::optional<TrafienieNaStronie>& hit)
+{
+    if (!trybNotatek || !hit || hit->strona < 1)
+        return std::nullopt;
+    if (trybZaznaczania && hit->naNiezaznaczonymTekscie)
+        return std::nullopt;
+    return Marker{hit->strona, hit->x, hit->y};
+}

@@ -36,3 +36,15 @@ bool zastapNotatke(PlanNotatek& plan, const Note& nowa);
 // Removes the note, deletes its photo, voice and video files, commits; false when it is gone.
 bool notatkaUsun(PlanNotatek& plan, int64_t id);
 const Note* notatkaPoId(const QList<Note>& notatki, int64_t id);
+
+// Where a press on the page view landed, as the view's hit test reports it.
+struct TrafienieNaStronie {
+    int strona = 0;
+    double x = 0;               // stored coordinates
+    double y = 0;
+    bool naNiezaznaczonymTekscie = false;
+};
+
+// pinZPozycji: the pending pin for a long press or middle click, or none when the gesture is
+// left to the view (notes mode off, no page hit, or text selection on and pressed on text).
+std::optional<Marker> pinZPozycji(bool trybNotatek, bool trybZaznaczania, const std::optional<TrafienieNaStronie>& hit);

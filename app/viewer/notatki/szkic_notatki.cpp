@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
@@ -73,22 +75,34 @@ bool SzkicNotatki::dodajZdjecie(const QString& wybrany)
 
 bool SzkicNotatki::dodajFilm(const QString& wybrany)
 {
-    if (dodajeFilm_)
+    if (dodajeFilm_ || zamkniety_)
         return false;
     dodajeFilm_ = true;
-    bool ok = true;
-    try {
-        const QString nazwa = skopiujZalacznik(wybrany, folder_, QStringLiteral(".mp4"), uslugi_.teraz());
-        utworzone_ << nazwa;
-        wideo_ = nazwa;
-    } catch (const std::exception& e) {
-        Dziennik::blad(QStringLiteral("Film do notatki"), QString::fromUtf8(e.what()));
-        uslugi_.komunikat(QStringLiteral("Nie udało się dodać filmu"));
-        ok = false;
-    }
-    dodajeFilm_ = false;
     emit zmiana();
-    return ok;
+    // A video of gigabytes is copied on a worker so that the dialog stays usable meanwhile.
+    auto* obserwator = new QFutureWatcher<std::pair<QString, QString>>(this);
+    connect(obserwator, &QFutureWatcherBase::finished, this, [this, obserwator] {
+        const auto [nazwa, blad] = obserwator->result();
+        obserwator->deleteLater();
+        dodajeFilm_ = false;
+        if (!nazwa.isEmpty()) {
+            utworzone_ << nazwa;
+            wideo_ = nazwa;
+        } else {
+            Dziennik::blad(QStringLiteral("Film do notatki"), blad);
+            uslugi_.komunikat(QStringLiteral("Nie udało się dodać filmu"));
+        }
+        emit zmiana();
+        sprobujZamknac();
+    });
+    obserwator->setFuture(QtConcurrent::run([wybrany, folder = folder_, czas = uslugi_.teraz()] {
+        try {
+            return std::make_pair(skopiujZalacznik(wybrany, folder, QStringLiteral(".mp4"), czas), QString());
+        } catch (const std::exception& e) {
+            return std::make_pair(QString(), QString::fromUtf8(e.what()));
+        }
+    }));
+    return true;
 }
 
 void SzkicNotatki::startGlosu()
@@ -118,14 +132,7 @@ void SzkicNotatki::startGlosu()
                 ja->utworzone_ << nazwa;
             }
             emit ja->zmiana();
-            if (ja->poStarcie_) {
-                auto dalej = std::move(ja->poStarcie_);
-                ja->poStarcie_ = nullptr;
-                if (ja->nagrywa_)
-                    ja->stopGlosu(false, dalej);
-                else
-                    dalej();
-            }
+            ja->sprobujZamknac();
         });
     } catch (const std::exception& e) {
         startuje_ = false;
@@ -171,7 +178,7 @@ void SzkicNotatki::zamknij(bool zapisz, std::function<void(bool)> potem)
 {
     zamkniety_ = true;
     QPointer<SzkicNotatki> ja(this);
-    auto dalej = [ja, zapisz, potem] {
+    poZamknieciu_ = [ja, zapisz, potem] {
         if (!ja)
             return;
         const bool zachowac = zapisz && ja->cosWpisano();
@@ -179,12 +186,26 @@ void SzkicNotatki::zamknij(bool zapisz, std::function<void(bool)> potem)
             ja->usunUtworzone();
         potem(zachowac);
     };
-    if (nagrywa_)
-        stopGlosu(false, dalej);
-    else if (startuje_)
-        poStarcie_ = dalej;
-    else
-        dalej();
+    sprobujZamknac();
+}
+
+void SzkicNotatki::sprobujZamknac()
+{
+    // The close waits for a starting recording and a video being copied, then stops and keeps
+    // a running recording.
+    if (!poZamknieciu_ || startuje_ || dodajeFilm_)
+        return;
+    if (nagrywa_) {
+        QPointer<SzkicNotatki> ja(this);
+        stopGlosu(false, [ja] {
+            if (ja)
+                ja->sprobujZamknac();
+        });
+        return;
+    }
+    auto dalej = std::move(poZamknieciu_);
+    poZamknieciu_ = nullptr;
+    dalej();
 }
 
 void SzkicNotatki::usunUtworzone()
@@ -226,7 +247,11 @@ EdycjaNotatki::EdycjaNotatki(QString folder, Note notatka, std::function<QDateTi
 
 void EdycjaNotatki::dodajFilm(const QString& wybrany)
 {
-    const QString nazwa = skopiujZalacznik(wybrany, folder_, QStringLiteral(".mp4"), teraz_());
+    dodanoFilm(skopiujZalacznik(wybrany, folder_, QStringLiteral(".mp4"), teraz_()));
+}
+
+void EdycjaNotatki::dodanoFilm(const QString& nazwa)
+{
     dodane_ << nazwa;
     wideo_ = nazwa;
 }

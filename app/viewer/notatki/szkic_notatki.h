@@ -61,6 +61,8 @@ public:
 
     // Copies a chosen photo in; a later one replaces the note's photo. False with a message.
     bool dodajZdjecie(const QString& wybrany);
+    // Starts copying a chosen video on a worker (false while one is being added); `zmiana`
+    // follows when it is in, or the message when it failed.
     bool dodajFilm(const QString& wybrany);
     void startGlosu();
     void stopGlosu(bool automatycznie, std::function<void()> potem = {});
@@ -78,6 +80,7 @@ signals:
 
 private:
     void usunUtworzone();
+    void sprobujZamknac();
 
     QString folder_;
     qint64 otwarto_;
@@ -94,7 +97,7 @@ private:
     bool startuje_ = false;
     bool dodajeFilm_ = false;
     bool zamkniety_ = false;
-    std::function<void()> poStarcie_;
+    std::function<void()> poZamknieciu_;
     qint64 czasNagrania_ = 0;
 };
 
@@ -113,6 +116,10 @@ public:
 
     // "Dodaj film" / "Zmień film"; throws BladZalacznika.
     void dodajFilm(const QString& wybrany);
+    // A video already copied into the folder (by a worker) becomes the note's video.
+    void dodanoFilm(const QString& nazwa);
+    const QString& folder() const { return folder_; }
+    QDateTime teraz() const { return teraz_(); }
     void odepnijFilm() { wideo_.reset(); }
 
     // The changed note when "Zapisz" was chosen and something differs; none otherwise. Videos

@@ -208,6 +208,7 @@ TEST_F(Dialogi, EditDialogVideoButtons)
     EXPECT_EQ(d.przyciskFilmu()->text(), QStringLiteral("Dodaj film"));
     wybierany = zrodlo(QStringLiteral("nowy.MOV"), "m");
     d.przyciskFilmu()->click();
+    ASSERT_TRUE(czekajNa([&] { return !d.edycja().wybieraFilm(); }));
     EXPECT_EQ(d.przyciskFilmu()->text(), QStringLiteral("Zmień film"));
     EXPECT_EQ(tytuly.last(), QStringLiteral("Wybierz film"));
     const auto wynik = d.edycja().zakoncz(true);

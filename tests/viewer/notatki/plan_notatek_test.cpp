@@ -1,4 +1,5 @@
 #include "app/viewer/notatki/plan_notatek.h"
+#include "app/viewer/notatki/podswietlenie.h"
 
 #include "falszywe_nagrywanie.h"
 #include "falszywy_plan.h"
@@ -93,6 +94,49 @@ TEST_F(Plan, ReplacingAnEditedNote)
     z.id = 42;
     EXPECT_FALSE(zastapNotatke(plan, z));
     EXPECT_EQ(plan.zatwierdzenia, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PinZPozycji, WhenAPressPlacesAPin)
+{
+    const TrafienieNaStronie naTekscie{2, 100, 200, true};
+    const TrafienieNaStronie obok{2, 100, 200, false};
+    struct P {
+        bool notatki, zaznaczanie;
+        std::optional<TrafienieNaStronie> hit;
+        bool pin;
+    };
+    const P przypadki[] = {
+        {false, false, obok, false},        // notes mode off: the view keeps the gesture
+        {true, false, std::nullopt, false}, // no page hit
+        {true, true, naTekscie, false},     // selecting text: a press on text selects
+        {true, true, obok, true},
+        {true, false, naTekscie, true},     // selection off: a pin even on PDF text
+    };
+    for (const auto& p : przypadki) {
+        const auto m = pinZPozycji(p.notatki, p.zaznaczanie, p.hit);
+        EXPECT_EQ(m.has_value(), p.pin);
+        if (m) {
+            EXPECT_EQ(*m, (Marker{2, 100, 200}));
+        }
+    }
+}
+
+TEST(Podswietlenie, OneNumberAtATimeAndItEnds)
+{
+    ensureQtApp();
+    EXPECT_EQ(Podswietlenie().czasMs(), 1600);
+    Podswietlenie p(40);
+    int zmiany = 0;
+    QObject::connect(&p, &Podswietlenie::zmiana, [&] { ++zmiany; });
+    p.podswietl(3);
+    p.podswietl(7);
+    EXPECT_EQ(p.numer(), 7);
+    ASSERT_TRUE(czekajNa([&] { return !p.numer(); }));
+    EXPECT_EQ(zmiany, 3);    // two highlights, one end: the first one's timer was replaced
 }
 
 } // namespace

@@ -82,6 +82,8 @@ TEST_F(Szkic, CancelRemovesEveryFileMadeInTheDialog)
     ASSERT_TRUE(szkic->dodajZdjecie(zdjecie()));
     ASSERT_TRUE(szkic->dodajZdjecie(zdjecie()));    // replaces the first; both were made here
     ASSERT_TRUE(szkic->dodajFilm(zrodlo(QStringLiteral("film.MP4"), "v")));
+    EXPECT_FALSE(szkic->dodajFilm(zrodlo(QStringLiteral("drugi.mp4"), "w")));    // one at a time
+    ASSERT_TRUE(czekajNa([&] { return !szkic->dodajeFilm(); }));
     szkic->startGlosu();
     zegarMs = 1500;
     szkic->stopGlosu(false);
@@ -90,6 +92,16 @@ TEST_F(Szkic, CancelRemovesEveryFileMadeInTheDialog)
     EXPECT_TRUE(pliki().isEmpty());
     EXPECT_FALSE(szkic->photo());
     EXPECT_FALSE(szkic->audio());
+}
+
+TEST_F(Szkic, CancelWhileAVideoIsCopyingLeavesNoFile)
+{
+    ASSERT_TRUE(szkic->dodajFilm(zrodlo(QStringLiteral("duzy.mp4"), QByteArray(8 << 20, 'v'))));
+    std::optional<bool> wynik;
+    szkic->zamknij(false, [&](bool z) { wynik = z; });
+    ASSERT_TRUE(czekajNa([&] { return wynik.has_value(); }));
+    EXPECT_FALSE(*wynik);
+    EXPECT_TRUE(pliki().isEmpty());
 }
 
 TEST_F(Szkic, NothingEnteredCreatesNoNote)
@@ -147,8 +159,10 @@ TEST_F(Szkic, PhotoNamingTaggingAndRefusals)
 
     EXPECT_FALSE(szkic->dodajZdjecie(zrodlo(QStringLiteral("nie_zdjecie.jpg"), "tekst, nie obraz")));
     EXPECT_EQ(komunikaty.last(), QStringLiteral("Nie udało się dodać zdjęcia: plik nie jest obrazem"));
-    EXPECT_FALSE(szkic->dodajFilm(dir.path() + QStringLiteral("/brak.mp4")));
+    ASSERT_TRUE(szkic->dodajFilm(dir.path() + QStringLiteral("/brak.mp4")));
+    ASSERT_TRUE(czekajNa([&] { return !szkic->dodajeFilm(); }));
     EXPECT_EQ(komunikaty.last(), QStringLiteral("Nie udało się dodać filmu"));
+    EXPECT_FALSE(szkic->wideo());
     EXPECT_EQ(szkic->photo(), QStringLiteral("20240305_141502_2.jpg"));
     EXPECT_EQ(pliki().size(), 2);
 }
@@ -157,6 +171,7 @@ TEST_F(Szkic, NewNoteIdentity)
 {
     szkic->tekst = QStringLiteral("  Brak oprawy \n");
     ASSERT_TRUE(szkic->dodajFilm(zrodlo(QStringLiteral("f"), "v")));
+    ASSERT_TRUE(czekajNa([&] { return !szkic->dodajeFilm(); }));
     const Note n = szkic->zbudujNotatke(Marker{3, 10, 20}, 5);
     EXPECT_EQ(n.id, 1710000000000);
     EXPECT_EQ(n.nr, 6);
