@@ -183,7 +183,8 @@ TEST(PrzelicznikDzwieku, AnyInputBecomesMonoSixteenBitAt44100)
         EXPECT_EQ(rate, 44100u) << p.opis;
         EXPECT_EQ(kanaly, 1) << p.opis;
         EXPECT_EQ(bity, 16) << p.opis;
-        EXPECT_NEAR(double(probki.size()), 22050.0, 3.0) << p.opis;
+        // The last input interval is written once the next sample arrives.
+        EXPECT_NEAR(double(probki.size()), 22050.0, 44100.0 / p.rate + 2) << p.opis;
         const auto [mn, mx] = std::minmax_element(probki.begin(), probki.end());
         EXPECT_NEAR(*mx, 16384, 700) << p.opis;
         EXPECT_NEAR(*mn, -16384, 700) << p.opis;
