@@ -527,9 +527,18 @@ void dopiszDouble(double d, std::string& out)
 {
     if (!std::isfinite(d))
         throw BladJson("liczba nieskończona albo NaN nie ma zapisu w JSON");
-    // Shortest round-trip digits, then laid out fixed for exponents -7 < e < 21 and
-    // exponential otherwise, so every double reads back as a double.
+    // Shortest round-trip digits, laid out fixed for exponents -7 < e < 21 and exponential
+    // otherwise, so every double reads back as a double. Fast path: the plain shortest form
+    // already is that layout unless it chose an exponent.
     char buf[40];
+    auto plain = std::to_chars(buf, buf + sizeof buf, d);
+    std::string_view p(buf, static_cast<size_t>(plain.ptr - buf));
+    if (p.find('e') == std::string_view::npos) {
+        out.append(p);
+        if (p.find('.') == std::string_view::npos)
+            out += ".0";
+        return;
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
     std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
     const size_t e = s.find('e');

@@ -370,7 +370,7 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
     for (qsizetype i = 0; i < strokes.size(); ++i) {
         if (i)
             out += ',';
-        zapiszJson(strokes[i].toJson(), out);
+        strokes[i].dopiszJson(out);
     }
     out += "],\"pomieszczenia\":[";
     for (qsizetype i = 0; i < pomieszczenia.size(); ++i) {

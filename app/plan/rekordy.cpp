@@ -184,6 +184,29 @@ Json Stroke::toJson() const
     return Json(std::move(o));
 }
 
+void Stroke::dopiszJson(std::string& out) const
+{
+    out += "{\"id\":";
+    out += std::to_string(id);
+    out += ",\"page\":";
+    out += std::to_string(page);
+    out += ",\"pts\":[";
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (i)
+            out += ',';
+        dopiszDouble(pts[i], out);
+    }
+    out += "],\"color\":";
+    out += std::to_string(color);
+    out += ",\"width\":";
+    dopiszDouble(width, out);
+    if (!nazwa.isEmpty()) {
+        out += ",\"nazwa\":";
+        zapiszJson(Json(nazwa), out);
+    }
+    out += '}';
+}
+
 Stroke Stroke::fromJson(const Json& j)
 {
     if (!j.isObject())

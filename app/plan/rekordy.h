@@ -48,6 +48,8 @@ struct Stroke {
     QString nazwa;
 
     Json toJson() const;
+    // The same text zapiszJson(toJson()) gives, without building the tree (saves of big plans).
+    void dopiszJson(std::string& out) const;
     static Stroke fromJson(const Json& j);
     friend bool operator==(const Stroke&, const Stroke&) = default;
 };

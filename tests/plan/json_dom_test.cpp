@@ -15,6 +15,19 @@ TEST(JsonDom, ZapisZachowujeKolejnoscKluczyIRodzajLiczby)
     ASSERT_TRUE(j.find("a")->isDouble());
 }
 
+TEST(JsonDom, DoubleZapisanyJakDoubleWKazdymZakresie)
+{
+    const std::pair<double, const char*> przypadki[] = {
+        {100.0, "100.0"}, {0.5, "0.5"}, {-2.0, "-2.0"}, {1e20, "100000000000000000000.0"}, {1e21, "1e+21"},
+        {1.5e-7, "1.5e-7"}, {0.000001, "0.000001"}, {123456.789, "123456.789"}, {-0.0, "-0.0"}, {5e-324, "5e-324"},
+    };
+    for (const auto& [d, tekst] : przypadki) {
+        std::string s;
+        dopiszDouble(d, s);
+        EXPECT_EQ(s, tekst);
+    }
+}
+
 TEST(JsonDom, DoubleWracaBezStratyPoZapisie)
 {
     for (double d : {0.1, 1.0 / 3.0, 595.2755905511812, -123456.789e-12, 1.7976931348623157e308, 5e-324, -0.0}) {

@@ -117,6 +117,20 @@ TEST(PlanJson, OdczytNotatkiWedlugRegul)
               QStringLiteral("abc"));
 }
 
+TEST(PlanJson, SzybkiZapisRysunkuDajeTenSamTekst)
+{
+    const Stroke rysunki[] = {
+        {1, 1, {}, 0, 1, {}},
+        {-3, 2, {1e21, -0.0, 1.5e-7, 595.2755905511812}, 0xFFFFFFFF, 0.25, QStringLiteral("\"cudzysłów\"\n")},
+        {9007199254740993LL, 7, {100, 200}, -1, 3, QStringLiteral("odcinek")},
+    };
+    for (const Stroke& s : rysunki) {
+        std::string szybki;
+        s.dopiszJson(szybki);
+        EXPECT_EQ(szybki, zapiszJson(s.toJson()));
+    }
+}
+
 TEST(PlanJson, OdczytRysunkuIPomieszczenia)
 {
     const Stroke s = Stroke::fromJson(parseJson(R"({"page":2.9,"pts":[1,2.5],"color":4278190080,"width":3})"));
