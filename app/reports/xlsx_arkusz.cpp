@@ -7,15 +7,7 @@
 
 #include <cmath>
 #include <memory>
-#include <unordered_map>
-
-QString StylKomorki::klucz() const
-{
-    return QStringLiteral("%1%2%3%4|%5|%6|%7|%8|%9|%10|%11|%12")
-        .arg(int(dol)).arg(int(gora)).arg(int(lewo)).arg(int(prawo))
-        .arg(int(pogrubienie)).arg(rozmiar).arg(obrot)
-        .arg(tlo ? qint64(*tlo) : -1).arg(int(zawijaj)).arg(format).arg(int(wysrodkuj)).arg(czcionka);
-}
+#include <map>
 
 const Komorka* Arkusz::komorka(int r, int c) const
 {
@@ -69,8 +61,7 @@ public:
     {
         if (!s)
             return nullptr;
-        const QString k = s->klucz();
-        const auto it = cache_.find(k);
+        const auto it = cache_.find(*s);
         if (it != cache_.end())
             return it->second;
         lxw_format* f = workbook_add_format(wb_);
@@ -103,13 +94,13 @@ public:
             format_set_align(f, LXW_ALIGN_CENTER);
             format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
         }
-        cache_.emplace(k, f);
+        cache_.emplace(*s, f);
         return f;
     }
 
 private:
     lxw_workbook* wb_;
-    std::unordered_map<QString, lxw_format*> cache_;
+    std::map<StylKomorki, lxw_format*> cache_;
 };
 
 void sprawdz(lxw_error e, const Arkusz& a, int r, int c)

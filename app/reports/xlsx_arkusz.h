@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -25,7 +26,15 @@ struct StylKomorki {
     bool wysrodkuj = true;         // centred horizontally and vertically
     QString czcionka = QStringLiteral("Arial");
     friend bool operator==(const StylKomorki&, const StylKomorki&) = default;
-    QString klucz() const;
+    // Order for the writer's format cache: every field counts.
+    friend bool operator<(const StylKomorki& a, const StylKomorki& b)
+    {
+        const auto t = [](const StylKomorki& s) {
+            return std::tie(s.dol, s.gora, s.lewo, s.prawo, s.pogrubienie, s.rozmiar, s.obrot, s.tlo, s.zawijaj,
+                            s.format, s.wysrodkuj, s.czcionka);
+        };
+        return t(a) < t(b);
+    }
 };
 
 // A formula with the value it evaluates to, stored as the cell's cached result.

@@ -34,35 +34,55 @@ QString uzupelnijFormulyXml(const QString& xml)
 {
     if (!xml.contains(QLatin1String("<f>EDATE(")))
         return xml;
-    static const QRegularExpression komorka(QStringLiteral("<c\\b([^>]*[^/>])>(.*?)</c>"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression edate(QStringLiteral("<f>EDATE\\(\\s*([A-Z]+[0-9]+)\\s*,\\s*([^)]*)\\)</f>"));
+    static const QRegularExpression startKomorki(QStringLiteral("<c\\b([^>]*[^/>])>"));
     static const QRegularExpression adres(QStringLiteral("\\br=\"([A-Z]+[0-9]+)\""));
     static const QRegularExpression wartosc(QStringLiteral("<v>([-+0-9.eE]+)</v>"));
-    static const QRegularExpression edate(QStringLiteral("<f>EDATE\\(\\s*([A-Z]+[0-9]+)\\s*,\\s*([^)]*)\\)</f>"));
     static const QRegularExpression pusta(QStringLiteral("<v\\s*/>|<v></v>"));
-    std::map<QString, double> wartosci;
-    for (auto it = komorka.globalMatch(xml); it.hasNext();) {
-        const auto m = it.next();
-        const QString tresc = m.captured(2);
-        if (tresc.contains(QLatin1String("<f>")))
-            continue;
-        const auto a = adres.match(m.capturedView(1));
-        const auto v = wartosc.match(tresc);
-        bool ok = false;
-        const double d = v.hasMatch() ? v.captured(1).toDouble(&ok) : 0;
-        if (a.hasMatch() && ok)
-            wartosci[a.captured(1)] = d;
-    }
+    // The content of the cell whose start tag is at `start`, or none.
+    const auto tresc = [&](qsizetype start) -> std::optional<std::pair<qsizetype, qsizetype>> {
+        const auto m = startKomorki.match(xml, start, QRegularExpression::NormalMatch,
+                                          QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const qsizetype koniec = xml.indexOf(QLatin1String("</c>"), m.capturedEnd(0));
+        if (koniec < 0)
+            return std::nullopt;
+        return std::make_pair(m.capturedEnd(0), koniec);
+    };
+    // Value of a formula-less cell by reference (only the referenced ones are looked up).
+    std::map<QString, std::optional<double>> wartosci;
+    const auto wartoscKomorki = [&](const QString& ref) -> std::optional<double> {
+        if (const auto it = wartosci.find(ref); it != wartosci.end())
+            return it->second;
+        std::optional<double> v;
+        const QRegularExpression tag(QStringLiteral("<c\\b[^>]*\\br=\"") + ref + QStringLiteral("\"[^>]*[^/>]>"));
+        for (auto it = tag.globalMatch(xml); it.hasNext() && !v;) {
+            const auto t = tresc(it.next().capturedStart(0));
+            if (!t)
+                continue;
+            const QStringView c = QStringView(xml).mid(t->first, t->second - t->first);
+            if (c.contains(QLatin1String("<f>")))
+                continue;
+            const auto w = wartosc.match(c);
+            bool ok = false;
+            const double d = w.hasMatch() ? w.captured(1).toDouble(&ok) : 0;
+            if (ok)
+                v = d;
+        }
+        wartosci[ref] = v;
+        return v;
+    };
     QString wynik;
     qsizetype poprzedni = 0;
-    for (auto it = komorka.globalMatch(xml); it.hasNext();) {
-        const auto m = it.next();
-        QString tresc = m.captured(2);
-        const auto f = edate.match(tresc);
-        if (!f.hasMatch())
+    for (auto it = edate.globalMatch(xml); it.hasNext();) {
+        const auto f = it.next();
+        const qsizetype start = xml.lastIndexOf(QLatin1String("<c"), f.capturedStart(0));
+        const auto t = start >= 0 ? tresc(start) : std::nullopt;
+        if (!t || t->first > f.capturedStart(0) || t->second < f.capturedEnd(0))
             continue;
-        const auto baza = wartosci.find(f.captured(1));
-        if (baza == wartosci.end())
+        const auto baza = wartoscKomorki(f.captured(1));
+        if (!baza)
             continue;
         long long miesiace = 1;
         bool ok = true;
@@ -75,16 +95,15 @@ QString uzupelnijFormulyXml(const QString& xml)
         }
         if (!ok || std::abs(miesiace) > 1000000)
             continue;
-        const auto serial = serialPoMiesiacach(baza->second, miesiace);
+        const auto serial = serialPoMiesiacach(*baza, miesiace);
         if (!serial)
             continue;
-        const auto v = pusta.match(tresc);
+        const auto v = pusta.match(QStringView(xml).mid(t->first, t->second - t->first));
         if (!v.hasMatch())
             continue;
-        tresc.replace(v.capturedStart(0), v.capturedLength(0), QStringLiteral("<v>%1</v>").arg(*serial));
-        wynik.append(QStringView(xml).mid(poprzedni, m.capturedStart(2) - poprzedni));
-        wynik.append(tresc);
-        poprzedni = m.capturedEnd(2);
+        wynik.append(QStringView(xml).mid(poprzedni, t->first + v.capturedStart(0) - poprzedni));
+        wynik.append(QStringLiteral("<v>%1</v>").arg(*serial));
+        poprzedni = t->first + v.capturedEnd(0);
     }
     if (poprzedni == 0)
         return xml;
@@ -108,26 +127,23 @@ QString wlaczPrzeliczanieXml(const QString& xml)
 
 QByteArray uzupelnijWartosciFormulXlsx(const QByteArray& xlsx)
 {
-    auto wpisy = otworzPaczke(xlsx);
-    if (!wpisy)
+    const auto paczka = PaczkaZip::otworz(xlsx);
+    if (!paczka)
         return xlsx;
-    bool zmiana = false;
-    for (auto& w : *wpisy) {
-        QString nowy;
-        const QString xml = QString::fromUtf8(w.dane);
-        if (w.nazwa.startsWith(QLatin1String("xl/worksheets/")) && w.nazwa.endsWith(QLatin1String(".xml")))
-            nowy = uzupelnijFormulyXml(xml);
-        else if (w.nazwa == QLatin1String("xl/workbook.xml"))
-            nowy = wlaczPrzeliczanieXml(xml);
-        else
+    std::map<QString, QByteArray> zmiany;
+    for (const QString& nazwa : paczka->nazwy()) {
+        const bool arkusz = nazwa.startsWith(QLatin1String("xl/worksheets/")) && nazwa.endsWith(QLatin1String(".xml"));
+        const bool skoroszyt = nazwa == QLatin1String("xl/workbook.xml");
+        if (!arkusz && !skoroszyt)
             continue;
-        if (nowy != xml) {
-            w.dane = nowy.toUtf8();
-            zmiana = true;
-        }
+        const auto dane = paczka->dane(nazwa);
+        // Sheets without a date formula are left alone before any decoding.
+        if (!dane || (arkusz && !dane->contains("<f>EDATE(")))
+            continue;
+        const QString xml = QString::fromUtf8(*dane);
+        const QString nowy = arkusz ? uzupelnijFormulyXml(xml) : wlaczPrzeliczanieXml(xml);
+        if (nowy != xml)
+            zmiany[nazwa] = nowy.toUtf8();
     }
-    if (!zmiana)
-        return xlsx;
-    const QByteArray wynik = zbudujPaczke(*wpisy);
-    return wynik.isEmpty() ? xlsx : wynik;
+    return przebudujPaczke(*paczka, xlsx, zmiany);
 }

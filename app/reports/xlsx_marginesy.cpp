@@ -92,48 +92,51 @@ std::optional<QString> podmienMarginesyXml(const QString& xml)
 
 QByteArray ustawMarginesyXlsx(const QByteArray& xlsx)
 {
-    auto wpisy = otworzPaczke(xlsx);
-    if (!wpisy)
+    const auto paczka = PaczkaZip::otworz(xlsx);
+    if (!paczka)
         return xlsx;
-    bool zmiana = false;
-    for (auto& w : *wpisy) {
-        if (!w.nazwa.startsWith(QLatin1String("xl/worksheets/")) || !w.nazwa.endsWith(QLatin1String(".xml")))
+    std::map<QString, QByteArray> zmiany;
+    for (const QString& nazwa : paczka->nazwy()) {
+        if (!nazwa.startsWith(QLatin1String("xl/worksheets/")) || !nazwa.endsWith(QLatin1String(".xml")))
             continue;
-        const QString xml = QString::fromUtf8(w.dane);
+        const auto dane = paczka->dane(nazwa);
+        if (!dane)
+            continue;
+        const QString xml = QString::fromUtf8(*dane);
         const auto nowy = podmienMarginesyXml(xml);
-        if (nowy && *nowy != xml) {
-            w.dane = nowy->toUtf8();
-            zmiana = true;
-        }
+        if (nowy && *nowy != xml)
+            zmiany[nazwa] = nowy->toUtf8();
     }
-    if (!zmiana)
-        return xlsx;
-    const QByteArray wynik = zbudujPaczke(*wpisy);
-    return wynik.isEmpty() ? xlsx : wynik;
+    return przebudujPaczke(*paczka, xlsx, zmiany);
 }
 
 QByteArray usunOsieroconeRysunkiXlsx(const QByteArray& xlsx)
 {
-    auto wpisy = otworzPaczke(xlsx);
-    if (!wpisy)
+    const auto paczka = PaczkaZip::otworz(xlsx);
+    if (!paczka)
         return xlsx;
     static const QRegularExpression relsArkusza(QStringLiteral("^xl/worksheets/_rels/(.+\\.xml)\\.rels$"));
     static const QRegularExpression rysunek(QStringLiteral("<Relationship\\b[^>]*Type=\"[^\"]*/drawing\"[^>]*/>"));
     static const QRegularExpression cel(QStringLiteral("Target=\"([^\"]+)\""));
+    static const QRegularExpression znacznikRysunku(QStringLiteral("<drawing\\b"));
+    static const QRegularExpression relacja(QStringLiteral("<Relationship\\b"));
     std::set<QString> usun, zachowaj;
-    std::vector<std::pair<QString, QByteArray>> podmiany;
-    for (const auto& w : *wpisy) {
-        const auto m = relsArkusza.match(w.nazwa);
+    std::map<QString, QByteArray> zmiany;
+    for (const QString& nazwa : paczka->nazwy()) {
+        const auto m = relsArkusza.match(nazwa);
         if (!m.hasMatch())
             continue;
-        const QString rels = QString::fromUtf8(w.dane);
+        const auto dane = paczka->dane(nazwa);
+        if (!dane)
+            continue;
+        const QString rels = QString::fromUtf8(*dane);
         std::vector<QRegularExpressionMatch> relacje;
         for (auto it = rysunek.globalMatch(rels); it.hasNext();)
             relacje.push_back(it.next());
         if (relacje.empty())
             continue;
-        const WpisPaczki* arkusz = wpis(*wpisy, QStringLiteral("xl/worksheets/") + m.captured(1));
-        const bool maRysunek = arkusz && QString::fromUtf8(arkusz->dane).contains(QRegularExpression(QStringLiteral("<drawing\\b")));
+        const auto arkusz = paczka->dane(QStringLiteral("xl/worksheets/") + m.captured(1));
+        const bool maRysunek = arkusz && QString::fromUtf8(*arkusz).contains(znacznikRysunku);
         for (const auto& r : relacje) {
             const auto t = cel.match(r.capturedView(0));
             if (!t.hasMatch())
@@ -152,34 +155,25 @@ QByteArray usunOsieroconeRysunkiXlsx(const QByteArray& xlsx)
         if (!maRysunek) {
             QString nowy = rels;
             nowy.remove(rysunek);
-            if (!nowy.contains(QRegularExpression(QStringLiteral("<Relationship\\b"))))
-                usun.insert(w.nazwa);
+            if (!nowy.contains(relacja))
+                usun.insert(nazwa);
             else
-                podmiany.emplace_back(w.nazwa, nowy.toUtf8());
+                zmiany[nazwa] = nowy.toUtf8();
         }
     }
     for (const auto& z : zachowaj)
         usun.erase(z);
-    if (usun.empty() && podmiany.empty())
+    if (usun.empty() && zmiany.empty())
         return xlsx;
-    std::vector<WpisPaczki> nowe;
-    for (auto& w : *wpisy) {
-        if (usun.count(w.nazwa))
-            continue;
-        for (const auto& [nazwa, dane] : podmiany)
-            if (nazwa == w.nazwa)
-                w.dane = dane;
-        if (w.nazwa == QLatin1String("[Content_Types].xml")) {
-            QString typy = QString::fromUtf8(w.dane);
-            for (const auto& u : usun) {
-                const QRegularExpression override_(QStringLiteral("<Override\\b[^>]*PartName=\"/") +
-                                                   QRegularExpression::escape(u) + QStringLiteral("\"[^>]*/>"));
-                typy.remove(override_);
-            }
-            w.dane = typy.toUtf8();
+    const QString typy = QStringLiteral("[Content_Types].xml");
+    if (const auto dane = paczka->dane(typy)) {
+        QString tekst = QString::fromUtf8(*dane);
+        for (const auto& u : usun) {
+            const QRegularExpression override_(QStringLiteral("<Override\\b[^>]*PartName=\"/") +
+                                               QRegularExpression::escape(u) + QStringLiteral("\"[^>]*/>"));
+            tekst.remove(override_);
         }
-        nowe.push_back(std::move(w));
+        zmiany[typy] = tekst.toUtf8();
     }
-    const QByteArray wynik = zbudujPaczke(nowe);
-    return wynik.isEmpty() ? xlsx : wynik;
+    return przebudujPaczke(*paczka, xlsx, zmiany, usun);
 }

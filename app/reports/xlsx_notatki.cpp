@@ -37,11 +37,14 @@ struct Kontekst {
     std::vector<int64_t> numery;
     std::vector<const Pomieszczenie*> pokoje;
     std::vector<const Pomieszczenie*> kolejnoscPokoi;
+    // Code entries of each note, and each room's notes in workbook-number order.
+    std::vector<QList<WpisKodu>> wpisy;
+    std::map<const Pomieszczenie*, std::vector<int>> notatkiWPokoju;
 };
 
 Kontekst przygotuj(const DaneSkoroszytu& d)
 {
-    Kontekst k{d, {}, {}, {}};
+    Kontekst k{d, {}, {}, {}, {}, {}};
     const int n = static_cast<int>(d.notes.size());
     std::vector<int> wgCzasu(n);
     for (int i = 0; i < n; ++i)
@@ -57,10 +60,21 @@ Kontekst przygotuj(const DaneSkoroszytu& d)
         k.pokoje.push_back(pomieszczenieWPunkcie(d.pomieszczenia, note.page, note.x, note.y));
     for (const Pomieszczenie& p : d.pomieszczenia)
         k.kolejnoscPokoi.push_back(&p);
-    std::stable_sort(k.kolejnoscPokoi.begin(), k.kolejnoscPokoi.end(), [](const Pomieszczenie* a, const Pomieszczenie* b) {
+    k.wpisy.reserve(n);
+    for (const Note& note : d.notes)
+        k.wpisy.push_back(wpisyKodow(note));
+    for (int i = 0; i < n; ++i)
+        if (k.pokoje[i])
+            k.notatkiWPokoju[k.pokoje[i]].push_back(i);
+    for (auto& [p, w] : k.notatkiWPokoju)
+        std::stable_sort(w.begin(), w.end(), [&](int a, int b) { return k.numery[a] < k.numery[b]; });
+    std::map<const Pomieszczenie*, QString> klucze;
+    for (const Pomieszczenie* p : k.kolejnoscPokoi)
+        klucze[p] = p->opis().toLower();
+    std::stable_sort(k.kolejnoscPokoi.begin(), k.kolejnoscPokoi.end(), [&](const Pomieszczenie* a, const Pomieszczenie* b) {
         if (a->page != b->page)
             return a->page < b->page;
-        return a->opis().toLower() < b->opis().toLower();
+        return klucze[a] < klucze[b];
     });
     return k;
 }
@@ -131,14 +145,11 @@ void arkuszPomieszczenia(Arkusz& a, const Kontekst& k)
     }
 }
 
-std::vector<int> notatkiPokoju(const Kontekst& k, const Pomieszczenie* p)
+const std::vector<int>& notatkiPokoju(const Kontekst& k, const Pomieszczenie* p)
 {
-    std::vector<int> w;
-    for (int i = 0; i < static_cast<int>(k.d.notes.size()); ++i)
-        if (k.pokoje[i] == p)
-            w.push_back(i);
-    std::stable_sort(w.begin(), w.end(), [&](int a, int b) { return k.numery[a] < k.numery[b]; });
-    return w;
+    static const std::vector<int> brak;
+    const auto it = k.notatkiWPokoju.find(p);
+    return it == k.notatkiWPokoju.end() ? brak : it->second;
 }
 
 std::set<int> arkuszGrupy(Arkusz& a, const Kontekst& k)
@@ -159,7 +170,7 @@ std::set<int> arkuszGrupy(Arkusz& a, const Kontekst& k)
         for (int c = 0; c < 3; ++c)
             a.styl(r, c, tytul);
         ++r;
-        const auto notatki = notatkiPokoju(k, p);
+        const auto& notatki = notatkiPokoju(k, p);
         if (notatki.empty()) {
             a.tekst(r, 0, QStringLiteral("—"));
             a.tekst(r, 1, QStringLiteral("brak notatek w pomieszczeniu"));
@@ -172,7 +183,7 @@ std::set<int> arkuszGrupy(Arkusz& a, const Kontekst& k)
             if (komentarz.isEmpty())
                 komentarz = n.photo ? *n.photo : n.audio ? *n.audio : QString();
             bool byl = false;
-            for (const WpisKodu& w : wpisyKodow(n)) {
+            for (const WpisKodu& w : k.wpisy[i]) {
                 if (w.wartosc.isEmpty())
                     continue;
                 a.liczba(r, 0, static_cast<double>(k.numery[i]));
@@ -218,7 +229,7 @@ void protokoly(Skoroszyt& s, GrupyWierszy& grupy, const Kontekst& k)
                 wymagane[etykieta] = *w;
             BlokProtokolu blok{etykieta, {}};
             for (int i : notatkiPokoju(k, p))
-                for (const WpisKodu& wp : wpisyKodow(k.d.notes[i]))
+                for (const WpisKodu& wp : k.wpisy[i])
                     if (wp.kod == typ)
                         blok.pomiary.push_back({wp.numer, liczbaWpisu(wp.wartosc)});
             if (!blok.pomiary.empty())

@@ -75,26 +75,21 @@ QByteArray pogrupujArkuszeXlsx(const QByteArray& xlsx, const GrupyWierszy& grupy
         cos = cos || !g.second.empty();
     if (!cos)
         return xlsx;
-    auto wpisy = otworzPaczke(xlsx);
-    if (!wpisy)
+    const auto paczka = PaczkaZip::otworz(xlsx);
+    if (!paczka)
         return xlsx;
-    bool zmiana = false;
+    std::map<QString, QByteArray> zmiany;
     for (const auto& [nazwa, wiersze] : grupy) {
         if (wiersze.empty())
             continue;
-        const QString czesc = sciezkaArkusza(*wpisy, nazwa);
-        WpisPaczki* w = czesc.isEmpty() ? nullptr : wpis(*wpisy, czesc);
-        if (!w)
+        const QString czesc = sciezkaArkusza(*paczka, nazwa);
+        const auto dane = czesc.isEmpty() ? std::nullopt : paczka->dane(czesc);
+        if (!dane)
             continue;
-        const QString xml = QString::fromUtf8(w->dane);
+        const QString xml = QString::fromUtf8(zmiany.count(czesc) ? zmiany[czesc] : *dane);
         const QString nowy = podsumowanieNadSzczegolami(pogrupujWierszeXml(xml, wiersze));
-        if (nowy != xml) {
-            w->dane = nowy.toUtf8();
-            zmiana = true;
-        }
+        if (nowy != xml)
+            zmiany[czesc] = nowy.toUtf8();
     }
-    if (!zmiana)
-        return xlsx;
-    const QByteArray wynik = zbudujPaczke(*wpisy);
-    return wynik.isEmpty() ? xlsx : wynik;
+    return przebudujPaczke(*paczka, xlsx, zmiany);
 }

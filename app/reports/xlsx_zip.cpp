@@ -4,56 +4,92 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <limits>
+
+std::unique_ptr<PaczkaZip> PaczkaZip::otworz(const QByteArray& bajty)
+{
+    if (bajty.isEmpty())
+        return nullptr;
+    std::unique_ptr<PaczkaZip> p(new PaczkaZip);
+    p->bajty_ = bajty;
+    zip_error_t blad;
+    zip_error_init(&blad);
+    zip_source_t* zrodlo = zip_source_buffer_create(p->bajty_.constData(), static_cast<zip_uint64_t>(p->bajty_.size()), 0, &blad);
+    zip_error_fini(&blad);
+    if (!zrodlo)
+        return nullptr;
+    zip_error_init(&blad);
+    p->archiwum_ = zip_open_from_source(zrodlo, ZIP_RDONLY | ZIP_CHECKCONS, &blad);
+    zip_error_fini(&blad);
+    if (!p->archiwum_) {
+        zip_source_free(zrodlo);
+        return nullptr;
+    }
+    const zip_int64_t n = zip_get_num_entries(p->archiwum_, 0);
+    if (n < 0)
+        return nullptr;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* nazwa = zip_get_name(p->archiwum_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!nazwa)
+            return nullptr;
+        p->nazwy_.push_back(QString::fromUtf8(nazwa));
+    }
+    return p;
+}
+
+PaczkaZip::~PaczkaZip()
+{
+    if (archiwum_)
+        zip_discard(archiwum_); // also frees the source
+}
+
+bool PaczkaZip::ma(const QString& nazwa) const
+{
+    return std::find(nazwy_.begin(), nazwy_.end(), nazwa) != nazwy_.end();
+}
+
+std::optional<QByteArray> PaczkaZip::dane(const QString& nazwa)
+{
+    const auto it = std::find(nazwy_.begin(), nazwy_.end(), nazwa);
+    if (it == nazwy_.end())
+        return std::nullopt;
+    const auto idx = static_cast<zip_uint64_t>(it - nazwy_.begin());
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archiwum_, idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > static_cast<zip_uint64_t>(std::numeric_limits<int>::max() / 2))
+        return std::nullopt;
+    zip_file_t* plik = zip_fopen_index(archiwum_, idx, 0);
+    if (!plik)
+        return std::nullopt;
+    QByteArray dane(static_cast<qsizetype>(st.size), Qt::Uninitialized);
+    const zip_int64_t przeczytane = st.size ? zip_fread(plik, dane.data(), st.size) : 0;
+    zip_fclose(plik);
+    if (przeczytane != static_cast<zip_int64_t>(st.size))
+        return std::nullopt;
+    return dane;
+}
+
+std::optional<std::vector<WpisPaczki>> PaczkaZip::wszystkie()
+{
+    std::vector<WpisPaczki> wynik;
+    wynik.reserve(nazwy_.size());
+    for (const QString& n : nazwy_) {
+        auto d = dane(n);
+        if (!d)
+            return std::nullopt;
+        wynik.push_back({n, std::move(*d)});
+    }
+    return wynik;
+}
 
 std::optional<std::vector<WpisPaczki>> otworzPaczke(const QByteArray& bajty)
 {
-    if (bajty.isEmpty())
+    const auto p = PaczkaZip::otworz(bajty);
+    if (!p)
         return std::nullopt;
-    zip_error_t blad;
-    zip_error_init(&blad);
-    zip_source_t* zrodlo = zip_source_buffer_create(bajty.constData(), static_cast<zip_uint64_t>(bajty.size()), 0, &blad);
-    zip_error_fini(&blad);
-    if (!zrodlo)
-        return std::nullopt;
-    zip_error_init(&blad);
-    zip_t* archiwum = zip_open_from_source(zrodlo, ZIP_RDONLY | ZIP_CHECKCONS, &blad);
-    zip_error_fini(&blad);
-    if (!archiwum) {
-        zip_source_free(zrodlo);
-        return std::nullopt;
-    }
-    std::vector<WpisPaczki> wynik;
-    const zip_int64_t n = zip_get_num_entries(archiwum, 0);
-    bool ok = n >= 0;
-    for (zip_int64_t i = 0; ok && i < n; ++i) {
-        const auto idx = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        const char* nazwa = zip_get_name(archiwum, idx, ZIP_FL_ENC_GUESS);
-        if (!nazwa || zip_stat_index(archiwum, idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-            st.size > static_cast<zip_uint64_t>(std::numeric_limits<int>::max() / 2)) {
-            ok = false;
-            break;
-        }
-        zip_file_t* plik = zip_fopen_index(archiwum, idx, 0);
-        if (!plik) {
-            ok = false;
-            break;
-        }
-        QByteArray dane(static_cast<qsizetype>(st.size), Qt::Uninitialized);
-        const zip_int64_t przeczytane = st.size ? zip_fread(plik, dane.data(), st.size) : 0;
-        zip_fclose(plik);
-        if (przeczytane != static_cast<zip_int64_t>(st.size)) {
-            ok = false;
-            break;
-        }
-        wynik.push_back({QString::fromUtf8(nazwa), std::move(dane)});
-    }
-    zip_discard(archiwum); // also frees the source
-    if (!ok)
-        return std::nullopt;
-    return wynik;
+    return p->wszystkie();
 }
 
 QByteArray zbudujPaczke(const std::vector<WpisPaczki>& wpisy)
@@ -115,14 +151,10 @@ WpisPaczki* wpis(std::vector<WpisPaczki>& wpisy, const QString& nazwa)
     return nullptr;
 }
 
-QString sciezkaArkusza(const std::vector<WpisPaczki>& wpisy, const QString& nazwaArkusza)
+namespace {
+
+QString sciezkaArkuszaZ(const std::function<std::optional<QString>(const QString&)>& tekst, const QString& nazwaArkusza)
 {
-    const auto tekst = [&](const QString& nazwa) -> std::optional<QString> {
-        for (const auto& w : wpisy)
-            if (w.nazwa == nazwa)
-                return QString::fromUtf8(w.dane);
-        return std::nullopt;
-    };
     const auto skoroszyt = tekst(QStringLiteral("xl/workbook.xml"));
     const auto relacje = tekst(QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!skoroszyt || !relacje)
@@ -161,4 +193,51 @@ QString sciezkaArkusza(const std::vector<WpisPaczki>& wpisy, const QString& nazw
         return t;
     }
     return {};
+}
+
+} // namespace
+
+QString sciezkaArkusza(const std::vector<WpisPaczki>& wpisy, const QString& nazwaArkusza)
+{
+    return sciezkaArkuszaZ(
+        [&](const QString& nazwa) -> std::optional<QString> {
+            for (const auto& w : wpisy)
+                if (w.nazwa == nazwa)
+                    return QString::fromUtf8(w.dane);
+            return std::nullopt;
+        },
+        nazwaArkusza);
+}
+
+QString sciezkaArkusza(PaczkaZip& paczka, const QString& nazwaArkusza)
+{
+    return sciezkaArkuszaZ(
+        [&](const QString& nazwa) -> std::optional<QString> {
+            const auto d = paczka.dane(nazwa);
+            if (!d)
+                return std::nullopt;
+            return QString::fromUtf8(*d);
+        },
+        nazwaArkusza);
+}
+
+QByteArray przebudujPaczke(PaczkaZip& paczka, const QByteArray& wejscie, const std::map<QString, QByteArray>& zmiany,
+                           const std::set<QString>& usun)
+{
+    if (zmiany.empty() && usun.empty())
+        return wejscie;
+    auto wpisy = paczka.wszystkie();
+    if (!wpisy)
+        return wejscie;
+    std::vector<WpisPaczki> nowe;
+    nowe.reserve(wpisy->size());
+    for (auto& w : *wpisy) {
+        if (usun.count(w.nazwa))
+            continue;
+        if (const auto z = zmiany.find(w.nazwa); z != zmiany.end())
+            w.dane = z->second;
+        nowe.push_back(std::move(w));
+    }
+    const QByteArray wynik = zbudujPaczke(nowe);
+    return wynik.isEmpty() ? wejscie : wynik;
 }

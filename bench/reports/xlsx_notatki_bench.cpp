@@ -4,7 +4,10 @@
 // `--zrzut FILE` writes the cells of that workbook as JSON for the openpyxl comparison
 // (bench/reports/openpyxl_porownanie.py) and `--czas N` prints the median of N writes in ms.
 #include "app/plan/plan_pliki.h"
+#include "app/reports/xlsx_formuly.h"
+#include "app/reports/xlsx_marginesy.h"
 #include "app/reports/xlsx_notatki.h"
+#include "app/reports/xlsx_outline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -45,19 +49,25 @@ struct DuzyPlan {
                                         QStringLiteral("%1.%2 Pomieszczenie biurowe").arg(i / 100).arg(i % 100, 2, 10, QChar(u'0')),
                                         0x1565C0, {}, par));
         }
+        // Readings are taken room by room, so consecutive numbers of a code share a room.
         const int64_t t0 = 1704099600000;
+        int oog = 0, oaw = 0;
         for (int i = 0; i < 2000; ++i) {
             Note n;
             n.id = n.ts = t0 + i * 1000;
             n.nr = i + 1;
             n.page = 1;
-            const int pokoj = i % 300;
-            n.x = 50.0 * (pokoj % 20) + 5 + (i / 300) * 4;
-            n.y = 50.0 * (pokoj / 20) + 5 + (i / 300) * 3;
+            const int pokoj = i < 1500 ? i / 5 : i % 300;
+            n.x = 50.0 * (pokoj % 20) + 5 + (i % 5) * 6;
+            n.y = 50.0 * (pokoj / 20) + 5 + (i % 5) * 5;
             if (i < 1500) {
-                const QString kod = i % 3 == 2 ? QStringLiteral("OAW") : QStringLiteral("OOG");
-                n.text = QStringLiteral("Pomiar w punkcie %1\n#%2_%3=%4lx").arg(i).arg(kod).arg(i / 3 + 1, 3, 10, QChar(u'0'))
-                             .arg(kod == QLatin1String("OAW") ? 2 + i % 5 : 300 + (i * 37) % 400);
+                const bool awaryjne = i % 3 == 2;
+                const int numer = awaryjne ? ++oaw : ++oog;
+                n.text = QStringLiteral("Pomiar w punkcie %1\n#%2_%3=%4lx")
+                             .arg(i)
+                             .arg(awaryjne ? QStringLiteral("OAW") : QStringLiteral("OOG"))
+                             .arg(numer, 3, 10, QChar(u'0'))
+                             .arg(awaryjne ? 2 + i % 5 : 300 + (i * 37) % 400);
             } else {
                 n.text = QStringLiteral("Uwaga nr %1: sprawdzić puszkę, zdjęcie w załączniku").arg(i);
                 n.photo = QStringLiteral("20240101_%1.jpg").arg(i, 6, 10, QChar(u'0'));
@@ -140,12 +150,47 @@ int czas(int n)
     return 0;
 }
 
+// Where the time of one write goes, phase by phase (median of n runs, ms).
+int fazy(int n)
+{
+    DuzyPlan plan;
+    const QString folder = fotoDir(plan.pdf);
+    std::map<std::string, std::vector<double>> czasy;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer t;
+        const auto zmierz = [&](const char* nazwa, auto&& f) {
+            t.start();
+            auto wynik = f();
+            czasy[nazwa].push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            return wynik;
+        };
+        DaneSkoroszytu d{plan.pdf, plan.notes, plan.ustawienia, plan.pokoje, std::nullopt, {}};
+        const auto z = zmierz("1 budowa arkuszy", [&] { return zbudujSkoroszytNotatek(d); });
+        const QString plik = QDir(plan.dir.path()).filePath("f.xlsx");
+        zmierz("2 zapis libxlsxwriter", [&] { zapiszSkoroszyt(z.skoroszyt, plik); return 0; });
+        QFile f(plik);
+        f.open(QIODevice::ReadOnly);
+        QByteArray b = f.readAll();
+        b = zmierz("3 grupowanie", [&] { return pogrupujArkuszeXlsx(b, z.grupy); });
+        b = zmierz("4 marginesy", [&] { return ustawMarginesyXlsx(b); });
+        b = zmierz("5 rysunki", [&] { return usunOsieroconeRysunkiXlsx(b); });
+        b = zmierz("6 formuly", [&] { return uzupelnijWartosciFormulXlsx(b); });
+    }
+    for (auto& [nazwa, v] : czasy) {
+        std::sort(v.begin(), v.end());
+        std::cout << nazwa << ": " << v[v.size() / 2] << " ms\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--zrzut") == 0)
         return zrzut(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--fazy") == 0)
+        return fazy(std::max(1, std::atoi(argv[2])));
     if (argc == 3 && std::strcmp(argv[1], "--czas") == 0)
         return czas(std::max(1, std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
