@@ -102,6 +102,13 @@ QByteArray ustawMarginesyXlsx(const QByteArray& xlsx)
         const auto dane = paczka->dane(nazwa);
         if (!dane)
             continue;
+        // Already centred with these margins (as the writer leaves it): nothing to decode.
+        static const QByteArray gotowe = (QStringLiteral("<printOptions horizontalCentered=\"1\"/>") + elementMarginesow()).toUtf8();
+        const qsizetype pierwszy = dane->indexOf("<pageMargins");
+        const qsizetype centrowane = dane->indexOf(gotowe);
+        if (dane->contains("<worksheet") && centrowane >= 0 &&
+            centrowane == pierwszy - (gotowe.size() - elementMarginesow().toUtf8().size()))
+            continue;
         const QString xml = QString::fromUtf8(*dane);
         const auto nowy = podmienMarginesyXml(xml);
         if (nowy && *nowy != xml)

@@ -8,6 +8,10 @@ import sys
 import tempfile
 import time
 
+# Debian's openpyxl lives with the system interpreter; another python3 first in PATH lacks it.
+if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+    os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+
 try:
     import openpyxl
     from openpyxl.utils import get_column_letter
@@ -26,8 +30,8 @@ POWTORZENIA = 5
 with tempfile.TemporaryDirectory() as tmp:
     zrzut = os.path.join(tmp, "komorki.json")
     subprocess.run([program, "--zrzut", zrzut], check=True)
-    kelvaro_ms = float(subprocess.run([program, "--czas", str(POWTORZENIA)], check=True,
-                                      capture_output=True, text=True).stdout.strip())
+    kelvaro_ms, kelvaro_cpu = map(float, subprocess.run([program, "--czas", str(POWTORZENIA)], check=True,
+                                                        capture_output=True, text=True).stdout.split())
     with open(zrzut, encoding="utf-8") as f:
         arkusze = json.load(f)
 
@@ -58,13 +62,17 @@ with tempfile.TemporaryDirectory() as tmp:
         wb.save(tymczasowy)
         os.replace(tymczasowy, sciezka)
 
-    czasy = []
+    czasy, cpu = [], []
     for _ in range(POWTORZENIA):
-        t = time.perf_counter()
+        t, c = time.perf_counter(), time.process_time()
         zapisz(os.path.join(tmp, "openpyxl.xlsx"))
         czasy.append((time.perf_counter() - t) * 1000)
+        cpu.append((time.process_time() - c) * 1000)
     czasy.sort()
-    openpyxl_ms = czasy[len(czasy) // 2]
+    cpu.sort()
+    openpyxl_ms, openpyxl_cpu = czasy[len(czasy) // 2], cpu[len(cpu) // 2]
 
-print(f"skoroszyt 2000 notatek / 300 pomieszczeń: Kelvaro {kelvaro_ms:.1f} ms (cel < 300 ms), "
-      f"openpyxl {openpyxl_ms:.1f} ms, openpyxl/Kelvaro = {openpyxl_ms / kelvaro_ms:.1f}×")
+print(f"skoroszyt 2000 notatek / 300 pomieszczeń (mediana z {POWTORZENIA}, cel < 300 ms):\n"
+      f"  Kelvaro  {kelvaro_ms:.1f} ms zegarowo, {kelvaro_cpu:.1f} ms procesora\n"
+      f"  openpyxl {openpyxl_ms:.1f} ms zegarowo, {openpyxl_cpu:.1f} ms procesora\n"
+      f"  openpyxl/Kelvaro = {openpyxl_ms / kelvaro_ms:.1f}× (zegarowo), {openpyxl_cpu / kelvaro_cpu:.1f}× (procesor)")

@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -138,15 +139,19 @@ int czas(int n)
 {
     DuzyPlan plan;
     plan.zapisz(); // warm-up
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int i = 0; i < n; ++i) {
         QElapsedTimer t;
         t.start();
+        const std::clock_t c = std::clock();
         plan.zapisz();
+        cpu.push_back(1000.0 * static_cast<double>(std::clock() - c) / CLOCKS_PER_SEC);
         ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    std::cout << ms[ms.size() / 2] << "\n";
+    std::sort(cpu.begin(), cpu.end());
+    // wall-clock and processor time, medians in ms (the machine may be shared)
+    std::cout << ms[ms.size() / 2] << " " << cpu[cpu.size() / 2] << "\n";
     return 0;
 }
 
