@@ -1,5 +1,6 @@
 #include "app/diag/dziennik.h"
 #include "app/diag/dziennik_page.h"
+#include "tests/diag/folder_dziennika.h"
 #include "app/diag/komunikaty.h"
 #include "tests/support/qt_app.h"
 
@@ -17,24 +18,7 @@
 
 namespace {
 
-class EkranDziennika : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ensureQtApp();
-        ASSERT_TRUE(tmp.isValid());
-        logi = tmp.path() + "/logi";
-        Dziennik::resetDlaTestow();
-        Dziennik::ustawKandydatowDlaTestow({logi});
-    }
-    void TearDown() override
-    {
-        Dziennik::resetDlaTestow();
-        Dziennik::ustawKandydatowDlaTestow({});
-    }
-    QTemporaryDir tmp;
-    QString logi;
-};
+using EkranDziennika = FolderDziennika;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "app/diag/bezpiecznie.h"
 #include "app/diag/dziennik.h"
+#include "tests/diag/folder_dziennika.h"
 #include "engine/uncaught.h"
 #include "tests/support/qt_app.h"
 
@@ -17,11 +18,7 @@
 
 namespace {
 
-QString czytaj(const QString& p)
-{
-    QFile f(p);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+QString czytaj(const QString& p) { return czytajPlik(p); }
 
 void zapiszBajty(const QString& p, qint64 n, char c = 'x')
 {
@@ -37,26 +34,7 @@ void zapiszBajty(const QString& p, qint64 n, char c = 'x')
     }
 }
 
-class DziennikTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ensureQtApp();
-        ASSERT_TRUE(tmp.isValid());
-        logi = tmp.path() + "/logi";
-        Dziennik::resetDlaTestow();
-        Dziennik::ustawKandydatowDlaTestow({logi});
-    }
-    void TearDown() override
-    {
-        Dziennik::resetDlaTestow();
-        Dziennik::ustawKandydatowDlaTestow({});
-    }
-    QString log() const { return czytaj(logi + "/app.log"); }
-
-    QTemporaryDir tmp;
-    QString logi;
-};
+using DziennikTest = FolderDziennika;
 
 } // namespace
 
