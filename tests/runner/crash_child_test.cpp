@@ -57,7 +57,7 @@ TEST_P(CrashChild, ReportsAndStillDiesWithTheSignal)
     const runner_test::TempFolder localFolder;
     const std::string& local = localFolder.path();
     const auto r = runChild(RUNNER_CRASH_CHILD, {c.mode}, {"LOCALAPPDATA=" + local}, local);
-    EXPECT_TRUE(r.signalled(c.signal)) << "status " << r.status;
+    EXPECT_TRUE(r.signalled(c.signal)) << "status " << r.status << "\n" << r.output;
     EXPECT_EQ(r.output.find("przeżył"), std::string::npos);
     const std::string text = readFile(local + "/Kelvaro/logi/app.log");
     EXPECT_EQ(countContaining(text, "miernik: crash: VEH zainstalowany\r\n"), 1) << text;
