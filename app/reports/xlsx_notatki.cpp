@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -56,8 +58,9 @@ Kontekst przygotuj(const DaneSkoroszytu& d)
         k.numery[wgCzasu[pos]] = note.nr >= 1 ? note.nr : pos + 1;
     }
     k.pokoje.reserve(n);
+    const IndeksPomieszczen indeks(d.pomieszczenia);
     for (const Note& note : d.notes)
-        k.pokoje.push_back(pomieszczenieWPunkcie(d.pomieszczenia, note.page, note.x, note.y));
+        k.pokoje.push_back(indeks.wPunkcie(note.page, note.x, note.y));
     for (const Pomieszczenie& p : d.pomieszczenia)
         k.kolejnoscPokoi.push_back(&p);
     k.wpisy.reserve(n);
@@ -246,13 +249,37 @@ void protokoly(Skoroszyt& s, GrupyWierszy& grupy, const Kontekst& k)
 
 QString fmt(int64_t ms)
 {
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    // Local-time conversion is the costly part; within one hour there is at most one change of
+    // the offset, so an hour whose ends agree on it shares that offset.
+    struct Godzina {
+        int64_t numer = std::numeric_limits<int64_t>::min();
+        int przesuniecie = 0;
+        bool stale = false;
+    };
+    static thread_local Godzina ostatnia;
+    constexpr int64_t kGodzina = 3600000;
+    constexpr int64_t kZakres = int64_t{1} << 52; // far beyond any date, far from overflow
+    if (ms <= -kZakres || ms >= kZakres) {
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    const int64_t numer = ms >= 0 ? ms / kGodzina : (ms - kGodzina + 1) / kGodzina;
+    if (numer != ostatnia.numer) {
+        ostatnia.numer = numer;
+        const int a = QDateTime::fromMSecsSinceEpoch(numer * kGodzina).offsetFromUtc();
+        const int b = QDateTime::fromMSecsSinceEpoch(numer * kGodzina + kGodzina - 1).offsetFromUtc();
+        ostatnia.przesuniecie = a;
+        ostatnia.stale = a == b;
+    }
+    const int przesuniecie =
+        ostatnia.stale ? ostatnia.przesuniecie : QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms + int64_t{przesuniecie} * 1000, Qt::UTC);
     const QDate d = t.date();
     const QTime g = t.time();
-    const auto dwa = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(d.year())
-        .arg(dwa(d.month()), dwa(d.day()), dwa(g.hour()), dwa(g.minute()), dwa(g.second()));
+    char bufor[48];
+    const int n = std::snprintf(bufor, sizeof bufor, "%d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                                g.hour(), g.minute(), g.second());
+    return QString::fromLatin1(bufor, n);
 }
 
 std::optional<double> liczbaWpisu(const QString& wartosc)
@@ -302,15 +329,10 @@ QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& z)
     QFile f(plik);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("Nie można odczytać zakodowanego skoroszytu: " + f.errorString().toStdString());
+    // Groups, page margins and cached formula values go into the sheets as they are written, so
+    // the package passes (for workbooks from elsewhere) would change nothing here; tests hold
+    // them to that.
     QByteArray bajty = f.readAll();
-    bool grupy = false;
-    for (const auto& g : z.grupy)
-        grupy = grupy || !g.second.empty();
-    if (grupy)
-        bajty = pogrupujArkuszeXlsx(bajty, z.grupy);
-    bajty = ustawMarginesyXlsx(bajty);
-    bajty = usunOsieroconeRysunkiXlsx(bajty);
-    bajty = uzupelnijWartosciFormulXlsx(bajty);
     return bajty;
 }
 

@@ -4,6 +4,25 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+constexpr double kTolerancja = 0.5;
+
+bool wObrysie(const ObrysPdf& o, double x, double y)
+{
+    return x >= o.left - kTolerancja && x <= o.right + kTolerancja && y >= o.top - kTolerancja && y <= o.bottom + kTolerancja;
+}
+
+// Smaller area first, equal areas by lower id.
+bool mniejszy(const Pomieszczenie* a, double poleA, const Pomieszczenie* b, double poleB)
+{
+    if (poleA != poleB)
+        return poleA < poleB;
+    return a->id < b->id;
+}
+
+} // namespace
+
 QString opisPomieszczenia(const Pomieszczenie* p) { return p ? p->opis() : QStringLiteral("—"); }
 
 std::vector<const Pomieszczenie*> pomieszczeniaWPunkcie(const QList<Pomieszczenie>& pomieszczenia, int page,
@@ -18,21 +37,42 @@ std::vector<const Pomieszczenie*> pomieszczeniaWPunkcie(const QList<Pomieszczeni
         if (p.page != page || p.liczbaWierzcholkow() <= 2)
             continue;
         const auto o = obrysWielokata(p.pts);
-        if (!o || x < o->left - 0.5 || x > o->right + 0.5 || y < o->top - 0.5 || y > o->bottom + 0.5)
+        if (!o || !wObrysie(*o, x, y))
             continue;
-        if (punktWWielokacie(p.pts, x, y, 0.5))
+        if (punktWWielokacie(p.pts, x, y, kTolerancja))
             k.push_back({&p, polePomieszczenia(p)});
     }
-    std::stable_sort(k.begin(), k.end(), [](const Kandydat& a, const Kandydat& b) {
-        if (a.pole != b.pole)
-            return a.pole < b.pole;
-        return a.p->id < b.p->id;
-    });
+    std::stable_sort(k.begin(), k.end(), [](const Kandydat& a, const Kandydat& b) { return mniejszy(a.p, a.pole, b.p, b.pole); });
     std::vector<const Pomieszczenie*> wynik;
     wynik.reserve(k.size());
     for (const auto& c : k)
         wynik.push_back(c.p);
     return wynik;
+}
+
+IndeksPomieszczen::IndeksPomieszczen(const QList<Pomieszczenie>& pomieszczenia)
+{
+    wpisy_.reserve(static_cast<std::size_t>(pomieszczenia.size()));
+    for (const Pomieszczenie& p : pomieszczenia)
+        if (p.liczbaWierzcholkow() > 2)
+            if (const auto o = obrysWielokata(p.pts))
+                wpisy_.push_back({&p, *o});
+}
+
+const Pomieszczenie* IndeksPomieszczen::wPunkcie(int page, double x, double y) const
+{
+    const Pomieszczenie* najlepszy = nullptr;
+    double polNajlepszego = 0;
+    for (const Wpis& w : wpisy_) {
+        if (w.p->page != page || !wObrysie(w.obrys, x, y) || !punktWWielokacie(w.p->pts, x, y, kTolerancja))
+            continue;
+        const double pole = polePomieszczenia(*w.p);
+        if (!najlepszy || mniejszy(w.p, pole, najlepszy, polNajlepszego)) {
+            najlepszy = w.p;
+            polNajlepszego = pole;
+        }
+    }
+    return najlepszy;
 }
 
 const Pomieszczenie* pomieszczenieWPunkcie(const QList<Pomieszczenie>& pomieszczenia, int page, double x, double y)

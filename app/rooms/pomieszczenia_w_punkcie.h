@@ -25,6 +25,21 @@ std::vector<const Pomieszczenie*> pomieszczeniaWPunkcie(const QList<Pomieszczeni
                                                         double x, double y);
 const Pomieszczenie* pomieszczenieWPunkcie(const QList<Pomieszczenie>& pomieszczenia, int page, double x, double y);
 
+// The same answers as pomieszczenieWPunkcie for many points over one list of rooms: the outline
+// boxes are worked out once. The list must outlive the index and stay unchanged.
+class IndeksPomieszczen {
+public:
+    explicit IndeksPomieszczen(const QList<Pomieszczenie>& pomieszczenia);
+    const Pomieszczenie* wPunkcie(int page, double x, double y) const;
+
+private:
+    struct Wpis {
+        const Pomieszczenie* p;
+        ObrysPdf obrys;
+    };
+    std::vector<Wpis> wpisy_;
+};
+
 // A vertex within the radius wins over a nearer wall point; nothing caught leaves the point.
 Przyciagniecie przyciagnijDoObrysow(PunktPdf punkt, int page, const QList<Pomieszczenie>& pomieszczenia,
                                     double promien, std::optional<int64_t> pomijajId = std::nullopt,

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <vector>
+
 namespace {
 
 struct Skoroszyt_ : ::testing::Test {
@@ -227,6 +230,58 @@ TEST(WritePdfXlsx, FailureIsReportedAndLeavesNothingHalfWritten)
         const QString p = it.next();
         EXPECT_FALSE(p.contains(QLatin1String(".xlsx.")) || p.endsWith(QLatin1String(".tmp"))) << p.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Switches the process's local time zone for one test.
+struct StrefaCzasu {
+    QByteArray poprzednia;
+    bool byla;
+    explicit StrefaCzasu(const char* tz) : poprzednia(qgetenv("TZ")), byla(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~StrefaCzasu()
+    {
+        if (byla)
+            qputenv("TZ", poprzednia);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+};
+
+TEST(Fmt, LocalTimeAcrossOffsetChangesMatchesTheFullConversion)
+{
+    const StrefaCzasu strefa("Europe/Warsaw");
+    // 2024-03-31 01:00 UTC: clocks go from 02:00 to 03:00; 2024-10-27 01:00 UTC: from 03:00 back to 02:00.
+    const int64_t wiosna = 1711846800000, jesien = 1729990800000;
+    if (QDateTime::fromMSecsSinceEpoch(wiosna - 1).offsetFromUtc() == QDateTime::fromMSecsSinceEpoch(wiosna).offsetFromUtc())
+        GTEST_SKIP() << "no time-zone data for Europe/Warsaw";
+    const auto pelna = [](int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    // Forwards, backwards and jumping about, so the remembered hour is both reused and replaced.
+    std::vector<int64_t> chwile;
+    for (int64_t zmiana : {wiosna, jesien})
+        for (int64_t d = -3 * 3600000; d <= 3 * 3600000; d += 7 * 60000 + 13)
+            chwile.push_back(zmiana + d);
+    for (int64_t zmiana : {wiosna, jesien})
+        for (int64_t d : {0, -1, 1, -1000, 1000, 3599999, -3600000, 3600000})
+            chwile.push_back(zmiana + d);
+    std::vector<int64_t> wstecz(chwile.rbegin(), chwile.rend());
+    chwile.insert(chwile.end(), wstecz.begin(), wstecz.end());
+    chwile.push_back(-1);
+    chwile.push_back(0);
+    chwile.push_back(-86400000LL * 365 * 30 - 1234);
+    for (int64_t ms : chwile)
+        EXPECT_EQ(fmt(ms), pelna(ms)) << ms;
+    EXPECT_EQ(fmt(wiosna), QStringLiteral("2024-03-31 03:00:00"));
+    EXPECT_EQ(fmt(wiosna - 1000), QStringLiteral("2024-03-31 01:59:59"));
+    EXPECT_EQ(fmt(jesien - 1000), QStringLiteral("2024-10-27 02:59:59"));
+    EXPECT_EQ(fmt(jesien), QStringLiteral("2024-10-27 02:00:00"));
 }
 
 } // namespace

@@ -27,6 +27,13 @@ TEST(PomieszczenieWPunkcie, SmallestRoomWinsAndEqualAreasGoToLowerId)
     EXPECT_EQ(pomieszczenieWPunkcie(p, 1, 100.4, 50)->id, 7) << "0.4 pt outside the wall";
     EXPECT_EQ(pomieszczenieWPunkcie(p, 1, 100.6, 50), nullptr) << "0.6 pt outside";
     EXPECT_EQ(pomieszczenieWPunkcie(p, 3, 15, 15), nullptr);
+    // The index answers as the plain search does, including the tie and the tolerance edge.
+    const IndeksPomieszczen indeks(p);
+    for (int page : {1, 2, 3})
+        for (double x = -2; x <= 102; x += 0.7)
+            for (double y : {-0.6, -0.4, 15.0, 50.0, 90.0, 100.4, 100.6})
+                EXPECT_EQ(indeks.wPunkcie(page, x, y), pomieszczenieWPunkcie(p, page, x, y)) << page << " " << x << " " << y;
+    EXPECT_EQ(indeks.wPunkcie(1, 50, 50)->id, 8);
     const auto wszystkie = pomieszczeniaWPunkcie(p, 1, 15, 15);
     ASSERT_EQ(wszystkie.size(), 2u);
     EXPECT_EQ(wszystkie[1]->id, 7);
