@@ -81,9 +81,6 @@ QString uzupelnijFormulyXml(const QString& xml)
         const auto t = start >= 0 ? tresc(start) : std::nullopt;
         if (!t || t->first > f.capturedStart(0) || t->second < f.capturedEnd(0))
             continue;
-        const auto baza = wartoscKomorki(f.captured(1));
-        if (!baza)
-            continue;
         long long miesiace = 1;
         bool ok = true;
         for (const QString& czynnik : f.captured(2).remove(u' ').split(u'*')) {
@@ -95,11 +92,15 @@ QString uzupelnijFormulyXml(const QString& xml)
         }
         if (!ok || std::abs(miesiace) > 1000000)
             continue;
-        const auto serial = serialPoMiesiacach(*baza, miesiace);
-        if (!serial)
-            continue;
+        // A cell that already has its value is left alone before its date cell is looked up.
         const auto v = pusta.match(QStringView(xml).mid(t->first, t->second - t->first));
         if (!v.hasMatch())
+            continue;
+        const auto baza = wartoscKomorki(f.captured(1));
+        if (!baza)
+            continue;
+        const auto serial = serialPoMiesiacach(*baza, miesiace);
+        if (!serial)
             continue;
         wynik.append(QStringView(xml).mid(poprzedni, t->first + v.capturedStart(0) - poprzedni));
         wynik.append(QStringLiteral("<v>%1</v>").arg(*serial));

@@ -329,10 +329,17 @@ QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& z)
     QFile f(plik);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("Nie można odczytać zakodowanego skoroszytu: " + f.errorString().toStdString());
-    // Groups, page margins and cached formula values go into the sheets as they are written, so
-    // the package passes (for workbooks from elsewhere) would change nothing here; tests hold
-    // them to that.
     QByteArray bajty = f.readAll();
+    // Groups, margins and cached values are already written into the sheets; the passes stay
+    // as the safety net and find nothing to change on them.
+    bool grupy = false;
+    for (const auto& g : z.grupy)
+        grupy = grupy || !g.second.empty();
+    if (grupy)
+        bajty = pogrupujArkuszeXlsx(bajty, z.grupy);
+    bajty = ustawMarginesyXlsx(bajty);
+    bajty = usunOsieroconeRysunkiXlsx(bajty);
+    bajty = uzupelnijWartosciFormulXlsx(bajty);
     return bajty;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +82,92 @@ TEST(Grupowanie, RowTagsGetLevelOne)
     EXPECT_TRUE(wynik.contains("<row r=\"10\"/>"));
     EXPECT_TRUE(wynik.contains("<row r=\"17\"/>"));
     EXPECT_EQ(pogrupujWierszeXml(wynik, {7, 8, 9}), wynik) << "idempotent";
+}
+
+// The rule written with the tag patterns themselves, as the reference for awkward tags.
+QString grupujWzorcami(const QString& xml, const std::set<int>& wiersze)
+{
+    const QRegularExpression wiersz(QStringLiteral("<row\\b[^>]*>"));
+    const QRegularExpression numer(QStringLiteral("\\br=\"(\\d+)\""));
+    const QRegularExpression poziom(QStringLiteral("\\s*outlineLevel=\"\\d+\""));
+    QString wynik = xml;
+    qsizetype przesuniecie = 0;
+    for (auto it = wiersz.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        const auto r = numer.match(m.captured(0));
+        bool ok = false;
+        const int n = r.hasMatch() ? r.captured(1).toInt(&ok) : 0;
+        if (!ok || !wiersze.count(n))
+            continue;
+        QString tag = m.captured(0);
+        tag.remove(poziom);
+        tag.insert(tag.endsWith(QLatin1String("/>")) ? tag.size() - 2 : tag.size() - 1, QStringLiteral(" outlineLevel=\"1\""));
+        wynik.replace(m.capturedStart(0) + przesuniecie, m.capturedLength(0), tag);
+        przesuniecie += tag.size() - m.capturedLength(0);
+    }
+    return wynik;
+}
+
+TEST(Grupowanie, AwkwardRowTagsFollowTheTagPatterns)
+{
+    const char* tagi[] = {
+        "<row r=\"3\">",
+        "<rows r=\"3\">",
+        "<row_x r=\"3\">",
+        "<row\nr=\"3\"\n>",
+        "<row>",
+        "<row ar=\"3\" r=\"4\">",
+        "<row r=\"x\" r=\"3\">",
+        "<row r=\"99999999999\">",
+        "<row r=\"3\" outlineLevel=\"1\">",
+        "<row r=\"3\"  \t outlineLevel=\"7\" outlineLevel=\"x\" ht=\"2\"  outlineLevel=\"2\"/>",
+        "<row r=\"3\"outlineLevel=\"2\">",
+        "<row r=\"ż\" r=\"3\"/>",
+        "<row r=\"4\"/><row r=\"3\" spans=\"1:2\"/>",
+        "<row r=\"3\"",
+        "<row",
+    };
+    for (const char* t : tagi) {
+        const QString xml = QStringLiteral("<sheetData>") + QString::fromUtf8(t) + QStringLiteral("<c/></sheetData>");
+        EXPECT_EQ(pogrupujWierszeXml(xml, {3}), grupujWzorcami(xml, {3})) << t;
+    }
+}
+
+TEST(Grupowanie, SheetPrAndWorksheetTagsFoundAsThePatternsFindThem)
+{
+    const QRegularExpression worksheet(QStringLiteral("<worksheet\\b[^>]*>"));
+    const QRegularExpression sheetPr(QStringLiteral("<sheetPr\\b[^>]*(?:/>|>.*?</sheetPr>)"),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    const char* arkusze[] = {
+        "<worksheet><sheetPr/><sheetData/></worksheet>",
+        "<worksheets><worksheet x=\"1\"><sheetData/></worksheet>",
+        "<worksheet_a><worksheet\n><sheetPrx/><sheetPr\ncodeName=\"a\"\n/></worksheet>",
+        "<worksheet><sheetPr><tabColor rgb=\"FF00\"/>\n</sheetPr></worksheet>",
+        "<worksheet><sheetPr a=\"/\"></worksheet>",
+        "<worksheet><sheetPr a=\"/\"><sheetPr/></worksheet>",
+        "<worksheet><sheetPr><outlinePr summaryBelow=\"1\"/></sheetPr><sheetPr/></worksheet>",
+        "<worksheet><sheetPr>",
+        "<worksheet",
+        "<sheetPr/><worksheet>",
+        "no tags at all",
+    };
+    for (const char* a : arkusze) {
+        const QString xml = QString::fromUtf8(a);
+        // Reference: the rule applied with the patterns themselves.
+        QString oczekiwany = xml;
+        const auto w = worksheet.match(xml);
+        const auto p = sheetPr.match(xml);
+        if (w.hasMatch() && !p.hasMatch())
+            oczekiwany.insert(w.capturedEnd(0), QStringLiteral("<sheetPr><outlinePr summaryBelow=\"0\" summaryRight=\"0\"/></sheetPr>"));
+        const QString wynik = podsumowanieNadSzczegolami(xml);
+        if (!w.hasMatch() || !p.hasMatch())
+            EXPECT_EQ(wynik, oczekiwany) << a;
+        else {
+            EXPECT_EQ(wynik.left(p.capturedStart(0)), xml.left(p.capturedStart(0))) << a;
+            EXPECT_EQ(wynik.right(xml.size() - p.capturedEnd(0)), xml.mid(p.capturedEnd(0))) << a;
+            EXPECT_TRUE(wynik.contains(QStringLiteral("<outlinePr summaryBelow=\"0\" summaryRight=\"0\"/>"))) << a;
+        }
+    }
 }
 
 TEST(Grupowanie, SummaryAboveDetailsInEveryShapeOfSheetPr)
