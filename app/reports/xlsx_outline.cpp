@@ -27,6 +27,21 @@ bool bialy(QChar c)
 }
 bool cyfra(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
+// First `<name\b[^>]*>` start tag at or after `od`: its start and one past its end.
+std::optional<std::pair<qsizetype, qsizetype>> znacznikStartowy(QStringView t, QStringView nazwa, qsizetype od = 0)
+{
+    for (qsizetype i = t.indexOf(nazwa, od); i >= 0; i = t.indexOf(nazwa, i + 1)) {
+        const qsizetype po = i + nazwa.size();
+        if (po < t.size() && znakSlowa(t[po]))
+            continue;
+        const qsizetype g = t.indexOf(u'>', po);
+        if (g < 0)
+            return std::nullopt;
+        return std::make_pair(i, g + 1);
+    }
+    return std::nullopt;
+}
+
 // End of the digits run starting at `i` followed by a quote: the index of the quote, or -1.
 qsizetype cyfryICudzyslow(QStringView t, qsizetype i)
 {
@@ -88,16 +103,12 @@ bool juzNaPoziomieJeden(QStringView tag)
 
 QString pogrupujWierszeXml(const QString& xml, const std::set<int>& wiersze)
 {
-    // Row start tags are `<row\b[^>]*>`, found by hand: this runs on every commit.
+    // Row start tags found by hand, not by pattern: this runs on every commit.
     const QStringView t(xml);
     QString wynik;
     qsizetype poprzedni = 0;
-    for (qsizetype i = t.indexOf(u'<'); i >= 0; i = t.indexOf(u'<', i + 1)) {
-        if (!t.mid(i + 1).startsWith(u"row") || (i + 4 < t.size() && znakSlowa(t[i + 4])))
-            continue;
-        const qsizetype zamkniecie = t.indexOf(u'>', i + 4);
-        if (zamkniecie < 0)
-            break;
+    for (auto z = znacznikStartowy(t, u"<row"); z; z = znacznikStartowy(t, u"<row", z->second)) {
+        const qsizetype i = z->first, zamkniecie = z->second - 1;
         const QStringView stary = t.mid(i, zamkniecie + 1 - i);
         const auto n = numerWiersza(stary);
         if (!n || !wiersze.count(*n))
@@ -114,7 +125,6 @@ QString pogrupujWierszeXml(const QString& xml, const std::set<int>& wiersze)
         wynik.append(t.mid(poprzedni, i - poprzedni));
         wynik.append(tag);
         poprzedni = zamkniecie + 1;
-        i = zamkniecie;
     }
     if (poprzedni == 0)
         return xml;
@@ -124,37 +134,16 @@ QString pogrupujWierszeXml(const QString& xml, const std::set<int>& wiersze)
 
 namespace {
 
-// First `<name\b[^>]*>` start tag: its start and one past its end.
-std::optional<std::pair<qsizetype, qsizetype>> znacznikStartowy(QStringView t, QStringView nazwa)
-{
-    for (qsizetype i = t.indexOf(nazwa); i >= 0; i = t.indexOf(nazwa, i + 1)) {
-        const qsizetype po = i + nazwa.size();
-        if (po < t.size() && znakSlowa(t[po]))
-            continue;
-        const qsizetype g = t.indexOf(u'>', po);
-        if (g < 0)
-            return std::nullopt;
-        return std::make_pair(i, g + 1);
-    }
-    return std::nullopt;
-}
-
 // First sheetPr element (`<sheetPr\b[^>]*(?:/>|>.*?</sheetPr>)`, across lines).
 std::optional<std::pair<qsizetype, qsizetype>> elementSheetPr(QStringView t)
 {
-    const QStringView nazwa = u"<sheetPr";
-    for (qsizetype i = t.indexOf(nazwa); i >= 0; i = t.indexOf(nazwa, i + 1)) {
-        const qsizetype po = i + nazwa.size();
-        if (po < t.size() && znakSlowa(t[po]))
-            continue;
-        const qsizetype g = t.indexOf(u'>', po);
-        if (g < 0)
-            return std::nullopt;
-        if (g > po && t[g - 1] == u'/')
-            return std::make_pair(i, g + 1);
+    for (auto z = znacznikStartowy(t, u"<sheetPr"); z; z = znacznikStartowy(t, u"<sheetPr", z->first + 1)) {
+        const qsizetype g = z->second - 1;
+        if (g > z->first + 8 && t[g - 1] == u'/')
+            return z;
         const qsizetype e = t.indexOf(u"</sheetPr>", g + 1);
         if (e >= 0)
-            return std::make_pair(i, e + 10);
+            return std::make_pair(z->first, e + 10);
     }
     return std::nullopt;
 }
