@@ -4,8 +4,10 @@
 #include "app/diag/komunikaty.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
+#include "app/plan/kody.h"
 #include "app/plan/plan_sha.h"
 #include "app/viewer/ikony_ramki.h"
+#include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/pasek_planu_page.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/widok_stron_ekran.h"
@@ -175,6 +177,17 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     connect(widok_, &WidokStron::wczytano, stan_, &ViewerPageState::poWczytaniu);
     connect(widok_, &WidokStron::bladWczytania, stan_, [this](const QString& b) { stan_->poBledzieWczytania(b); });
     connect(widok_, &WidokStron::linkAktywowany, stan_, &ViewerPageState::otworzLinkPlanu);
+    // Notes: their layers on top of the page, pins from long presses and middle clicks.
+    notatki_ = new NotatkiEkranu(this, *stan_, *widok_, this);
+    widok_->ustawWarstwy([this](int s) { return notatki_->warstwy(s); });
+    connect(widok_, &WidokStron::stukniecie, notatki_, &NotatkiEkranu::stuknieto);
+    connect(widok_, &WidokStron::dlugieNacisniecie, notatki_, &NotatkiEkranu::pinWPunkcie);
+    connect(widok_, &WidokStron::punktZMyszy, notatki_, [this](QPointF punkt) {
+        if (!stan_->tryby.trybPomiaru)
+            notatki_->pinWPunkcie(punkt);
+    });
+    connect(widok_, &WidokStron::puszczenie, notatki_, &NotatkiEkranu::poPuszczeniu);
+    connect(notatki_, &NotatkiEkranu::zmieniono, this, &ViewerPage::odswiez);
     stan_->otworzPlik = [](const QString& plik, QString* powod) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(plik)))
             return true;
@@ -218,7 +231,7 @@ QVector<WpisMenuPlanu> ViewerPage::wpisyMenu() const
         wpis(QStringLiteral("Usuń wszystkie rysunki"), QStringLiteral("bieżąca strona lub cały plan"), QStringLiteral("clear"), false),
         wpis(QStringLiteral("Pomieszczenia"), drugaLiniaPomieszczen(pomieszczen), QStringLiteral("pomieszczenia"), false),
         wpis(QStringLiteral("Rysunki pisakiem"), drugaLiniaRysunkow(rysunkow), QStringLiteral("kreski"), false),
-        wpis(QStringLiteral("Notatki"), drugaLiniaNotatek(notatek), QStringLiteral("attach"), false),
+        wpis(QStringLiteral("Notatki"), drugaLiniaNotatek(notatek), QStringLiteral("attach")),
         wpis(QStringLiteral("Obróć stronę o 90°"), QStringLiteral("ta strona, w prawo - zapis w pliku PDF"), QStringLiteral("rot1")),
         wpis(QStringLiteral("Obróć wszystkie strony o 90°"), QStringLiteral("cały dokument - zapis w pliku PDF"), QStringLiteral("rotall")),
         wpis(QStringLiteral("Licencje"), QStringLiteral("prawa autorskie i biblioteki"), QStringLiteral("lic"), false),
@@ -247,6 +260,8 @@ void ViewerPage::wybierzZMenu(const QString& w)
         stan_->obrocPdf(s);
     } else if (w == QLatin1String("rotall")) {
         stan_->obrocPdf(std::nullopt);
+    } else if (w == QLatin1String("attach")) {
+        notatki_->showNotes();
     } else if (w == QLatin1String("log")) {
         if (auto* nav = engine::Navigator::of(this))
             nav->push(new DziennikPage);
@@ -283,7 +298,7 @@ void ViewerPage::odswiez()
     const QStringList ukryte(stan_->preferencje().typyOff.cbegin(), stan_->preferencje().typyOff.cend());
     p->filtr->ustawWlaczony(!ukryte.isEmpty());
     p->filtr->setIcon(ikonaGlifu(ukryte.isEmpty() ? GlifRamki::Lejek : GlifRamki::LejekPelny, QColor(0x1B, 0x5E, 0x20)));
-    p->filtr->setToolTip(podpowiedzFiltra(ukryte, {}));
+    p->filtr->setToolTip(podpowiedzFiltra(ukryte, odmianaNotatek(notatki_->ukryteNotatki())));
     p->zaznaczanie->ustawWlaczony(t.trybZaznaczania);
     p->zaznaczanie->setIcon(ikonaGlifu(GlifRamki::Zaznaczanie, t.trybZaznaczania ? QColor(0x01, 0x57, 0x9B) : szary));
     p->zaznaczanie->setToolTip(podpowiedzZaznaczania(t.trybZaznaczania));
@@ -338,8 +353,7 @@ bool ViewerPage::eventFilter(QObject* obj, QEvent* ev)
         const bool wcisniety = t->buttons() & (Qt::RightButton | Qt::MiddleButton);
         if (wcisniety != barrelWcisniety_) {
             barrelWcisniety_ = wcisniety;
-            if (wcisniety)
-                komunikat(this, QStringLiteral("Najpierw przytrzymaj rysik w miejscu notatki"));
+            notatki_->przyciskRysika(wcisniety);
         }
     }
     return QWidget::eventFilter(obj, ev);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class NotatkiEkranu;
 class PasekPlanu;
 class WidokStron;
 class QLabel;
@@ -28,6 +29,7 @@ public:
     ViewerPageState& stan() { return *stan_; }
     WidokStron& widok() { return *widok_; }
     PasekPlanu& pasek() { return *pasek_; }
+    NotatkiEkranu& notatki() { return *notatki_; }
 
     // The main menu's and the pen menu's entries as they are now.
     QVector<struct WpisMenuPlanu> wpisyMenu() const;
@@ -50,6 +52,7 @@ private:
     PasekPlanu* pasek_ = nullptr;
     QWidget* cialo_ = nullptr;
     WidokStron* widok_ = nullptr;
+    NotatkiEkranu* notatki_ = nullptr;
     QWidget* wczytywanie_ = nullptr;
     QWidget* panelBledu_ = nullptr;
     QFrame* ostrzezenie_ = nullptr;

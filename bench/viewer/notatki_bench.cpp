@@ -1,8 +1,14 @@
-// Notes at plan scale: a frame of 2,000 marks with 300 thumbnails, the first thumbnail pass
-// over 12-megapixel photos and how long it keeps the UI thread, and the notes list of 2,000.
+// Notes at plan scale: a frame of 2,000 marks with 300 thumbnails (the notes layer alone and the
+// whole page view of the plan screen), the first thumbnail pass over 12-megapixel photos and
+// how long it holds the UI thread, and the notes list of 2,000 with one search letter.
+#include "app/plan/plan_json.h"
+#include "app/plan/plan_pliki.h"
+#include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/notatki/notatki_lista_dialog.h"
 #include "app/viewer/notatki/plan_notatek.h"
-#include "app/viewer/notatki/znaczniki.h"
+#include "app/viewer/notatki/warstwa_notatek.h"
+#include "app/viewer/viewer_page.h"
+#include "app/viewer/widok_stron_ekran.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -12,7 +18,9 @@
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -29,7 +37,13 @@ QApplication* aplikacja()
     static char* argv[] = {arg0, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* a = new QApplication(argc, argv);
+    static QApplication* a = [] {
+        auto* app = new QApplication(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("KelvaroBench"));
+        QCoreApplication::setApplicationName(QStringLiteral("bench_notatki"));
+        QSettings().clear();
+        return app;
+    }();
     return a;
 }
 
@@ -41,6 +55,10 @@ QByteArray jpeg(int w, int h, int jakosc)
     g.setColorAt(0, Qt::darkBlue);
     g.setColorAt(1, Qt::yellow);
     p.fillRect(img.rect(), g);
+    // Detail, so that the file has the size of a real photo rather than of a smooth gradient.
+    for (int y = 0; y < h; y += 7)
+        for (int x = (y * 13) % 11; x < w; x += 11)
+            img.setPixel(x, y, qRgb((x * 7) & 255, (y * 3) & 255, (x ^ y) & 255));
     p.end();
     QByteArray b;
     QBuffer buf(&b);
@@ -51,22 +69,28 @@ QByteArray jpeg(int w, int h, int jakosc)
     return b;
 }
 
-// 300 photo names over a few real 12-megapixel files (hard links keep the disk use small).
-struct Zdjecia {
+// A plan folder: the sample ground floor and 300 photo names over a few real 12-megapixel
+// files (hard links keep the disk use small; every name is still decoded on its own).
+struct Folder {
     QTemporaryDir dir;
+    QString pdf;
     QStringList nazwy;
-    Zdjecia()
+    Folder()
     {
-        const QByteArray duze = jpeg(4000, 3000, 80);
+        pdf = dir.filePath(QStringLiteral("Rzut parteru.pdf"));
+        QFile::copy(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec/Rzut parteru.pdf"), pdf);
+        const QString zal = fotoDir(pdf);
+        QDir().mkpath(zal);
+        const QByteArray duze = jpeg(4000, 3000, 85);
         for (int i = 0; i < 300; ++i) {
             const QString n = QStringLiteral("20240101_1200%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
-            const QString p = dir.path() + u'/' + n;
+            const QString p = zal + u'/' + n;
             if (i < 6) {
                 QFile f(p);
                 f.open(QIODevice::WriteOnly);
                 f.write(duze);
             } else {
-                const QString zrodlo = dir.path() + u'/' + nazwy[i % 6];
+                const QString zrodlo = zal + u'/' + nazwy[i % 6];
                 if (::link(zrodlo.toLocal8Bit().constData(), p.toLocal8Bit().constData()) != 0)
                     QFile::copy(zrodlo, p);
             }
@@ -75,6 +99,14 @@ struct Zdjecia {
     }
 };
 
+Folder& folder()
+{
+    static Folder f;
+    return f;
+}
+
+// 2,000 notes spread over an A3 page (1190 x 842 pt), every sixth with a photo (300), every
+// fifth with a voice note.
 QList<Note> plan2000(const QStringList& zdjecia)
 {
     QList<Note> lista;
@@ -86,8 +118,8 @@ QList<Note> plan2000(const QStringList& zdjecia)
         n.x = 20 + (i * 37) % 1150;
         n.y = 20 + (i * 53) % 800;
         n.text = QStringLiteral("Notatka %1 gniazdo oprawa").arg(i + 1);
-        if (i % 7 == 0 && lista.size() / 7 < zdjecia.size() && (i / 7) < 300)
-            n.photo = zdjecia.value(i / 7);
+        if (i % 6 == 0 && i / 6 < zdjecia.size())
+            n.photo = zdjecia.value(i / 6);
         if (i % 5 == 0)
             n.audio = QStringLiteral("a.wav");
         lista << n;
@@ -95,47 +127,90 @@ QList<Note> plan2000(const QStringList& zdjecia)
     return lista;
 }
 
-void BM_KlatkaZnacznikow(benchmark::State& state)
+void percentyl99(benchmark::State& state, std::vector<double> czasy)
+{
+    std::sort(czasy.begin(), czasy.end());
+    state.counters["p99_ms"] = czasy[std::min(czasy.size() - 1, czasy.size() * 99 / 100)];
+    state.counters["cel_ms"] = 16;
+}
+
+// The notes layer alone on a page shown whole at 1.6 pixels per point.
+void BM_KlatkaWarstwyNotatek(benchmark::State& state)
 {
     aplikacja();
-    static Zdjecia z;
-    MiniaturyZdjec cache(z.dir.path());
+    Folder& z = folder();
+    MiniaturyZdjec cache(fotoDir(z.pdf));
     cache.przygotujWTle(z.nazwy);
     cache.czekaj();
     const QList<Note> notatki = plan2000(z.nazwy);
-    StronaNotatek s;
-    s.szerPdf = 1190;
-    s.wysPdf = 842;
-    s.skala = 1.6;
-    s.naEkran = [&](double x, double y) { return QPointF(x * s.skala, (s.wysPdf - y) * s.skala); };
-    s.prostokatNaEkran = [&](const QRectF& r) {
-        return QRectF(r.left() * s.skala, r.top() * s.skala, r.width() * s.skala, r.height() * s.skala);
+    WarstwaNotatek w;
+    w.notatki = [&] { return &notatki; };
+    w.widok = [&] {
+        WidokNotatek v;
+        v.cache = &cache;
+        v.rozmiarMiniaturyPt = 60;
+        return v;
     };
-    WidokNotatek w;
-    w.cache = &cache;
-    w.rozmiarMiniaturyPt = 60;
-    QImage ekran(1920, 1350, QImage::Format_ARGB32_Premultiplied);
+    const UkladStrony uklad(1190, 842, 0, 1.6);
+    QImage ekran(1904, 1348, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> czasy;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         QPainter p(&ekran);
-        rysujNotatkiStrony(p, notatki, s, w);
+        p.setClipRect(ekran.rect());
+        w.rysuj(p, 1, uklad);
         p.end();
         czasy.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(czasy.begin(), czasy.end());
-    state.counters["p99_ms"] = czasy[std::min(czasy.size() - 1, czasy.size() * 99 / 100)];
-    state.counters["cel_ms"] = 16;
+    percentyl99(state, czasy);
 }
-BENCHMARK(BM_KlatkaZnacznikow)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_KlatkaWarstwyNotatek)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+class Blokada : public BlokadaPlanu {
+public:
+    std::optional<QString> innyPosiadacz() override { return std::nullopt; }
+    void zwolnij() override {}
+};
+
+// A whole frame of the plan screen's page view: the page's tiles, 2,000 marks, 300 thumbnails.
+void BM_KlatkaWidokuPlanu(benchmark::State& state)
+{
+    aplikacja();
+    Folder& z = folder();
+    savePlanJson(z.pdf, plan2000(z.nazwy), {}, 2000, 0, std::nullopt, {}, {}, 0);
+    QSettings().setValue(QStringLiteral("photo_thumb_pt"), 60.0);
+    ViewerPage strona(z.pdf, std::make_unique<Blokada>());
+    strona.stan().zapiszSkoroszyt = [](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {};
+    strona.resize(1920, 1420);
+    strona.show();
+    WidokStron& v = strona.widok();
+    QTest::qWaitFor([&] { return strona.stan().wczytany() && v.gotowy(); }, 60000);
+    QTest::qWaitFor([&] { return !strona.notatki().miniatury().pracuje() && v.wszystkoNarysowane(); }, 600000);
+    const bool calaStrona = v.viewport()->rect().contains(
+        (v.prostokatyStron().at(0).translated(-v.pozycja())).toRect().adjusted(1, 1, -1, -1));
+    std::vector<double> czasy;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        v.viewport()->repaint();
+        czasy.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    percentyl99(state, czasy);
+    state.counters["cala_strona"] = calaStrona ? 1 : 0;
+    state.counters["miniatur"] = 0;
+    for (const Note& n : strona.stan().plan()->dane.notes)
+        if (n.photo && strona.notatki().miniatury().ma(*n.photo))
+            state.counters["miniatur"] += 1;
+}
+BENCHMARK(BM_KlatkaWidokuPlanu)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_PierwszeMiniatury(benchmark::State& state)
 {
     aplikacja();
-    static Zdjecia z;
+    Folder& z = folder();
     for (auto _ : state) {
-        MiniaturyZdjec cache(z.dir.path());
+        MiniaturyZdjec cache(fotoDir(z.pdf));
         qint64 najdluzszaPrzerwa = 0;
         QElapsedTimer od;
         od.start();
@@ -151,6 +226,7 @@ void BM_PierwszeMiniatury(benchmark::State& state)
         cache.przygotujWTle(z.nazwy);
         while (cache.pracuje())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.counters["przebieg_s"] = double(od.elapsed()) / 1000.0;
         state.counters["najdluzsza_blokada_ms"] = double(najdluzszaPrzerwa);
         state.counters["cel_blokady_ms"] = 50;
     }
@@ -174,38 +250,40 @@ public:
 void BM_ListaNotatek(benchmark::State& state)
 {
     aplikacja();
-    static Zdjecia z;
+    Folder& z = folder();
     Plan2000 plan;
-    plan.folder = z.dir.path();
+    plan.folder = fotoDir(z.pdf);
     plan.lista = plan2000(z.nazwy);
     UstawieniaMiniatur ust;
-    MiniaturyZdjec cache(z.dir.path());
+    MiniaturyZdjec cache(plan.folder);
     EkranMiniatur e;
     e.plan = &plan;
     e.ustawienia = &ust;
     e.cache = &cache;
-    double otwarcie = 0, litera = 0;
+    std::vector<double> otwarcia, litery;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         NotatkiListaDialog d(plan, e, {}, QSize(1920, 1080));
         d.show();
-        QCoreApplication::processEvents();
-        otwarcie = double(t.nsecsElapsed()) / 1e6;
+        d.repaint();
+        otwarcia.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
         d.szukaj()->setText(QStringLiteral("7"));
         d.repaint();
-        litera = double(t.nsecsElapsed()) / 1e6;
+        litery.push_back(double(t.nsecsElapsed()) / 1e6);
         state.PauseTiming();
         d.hide();
         cache.czekaj();
         state.ResumeTiming();
     }
-    state.counters["otwarcie_ms"] = otwarcie;
-    state.counters["litera_ms"] = litera;
+    std::sort(otwarcia.begin(), otwarcia.end());
+    std::sort(litery.begin(), litery.end());
+    state.counters["otwarcie_max_ms"] = otwarcia.back();
+    state.counters["litera_max_ms"] = litery.back();
     state.counters["cel_ms"] = 50;
 }
-BENCHMARK(BM_ListaNotatek)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListaNotatek)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

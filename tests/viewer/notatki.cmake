@@ -21,3 +21,7 @@ kelvaro_test(NAME notatki_dialogi_test
     notatki/dialogi_test.cpp
     notatki/pomoc.h notatki/falszywe_nagrywanie.h notatki/falszywy_plan.h
   LIBS kelvaro_notes_ui Qt6::Widgets)
+
+kelvaro_test(NAME notatki_ekran_test
+  SOURCES notatki/notatki_ekran_test.cpp notatki/pomoc.h
+  LIBS kelvaro_viewer_ui Qt6::Widgets)
