@@ -314,9 +314,14 @@ TEST_F(Chmura, WysylkaPoZapisie)
     EXPECT_TRUE(w.trwa());
     w.wyslijJsonDoChmury();
     EXPECT_TRUE(w.zaplanowana());
+    const auto przed = koniec.size();
     ASSERT_TRUE(koniec.wait(2000));
     EXPECT_EQ(koniec.last().at(0).toBool(), false);
+    // The waiting save goes out after the first one ended, and meets the same silence.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return koniec.size() == przed + 2; }, 2000));
+    EXPECT_EQ(koniec.last().at(0).toBool(), false);
     EXPECT_FALSE(w.trwa());
+    EXPECT_FALSE(w.zaplanowana());
 }
 
 TEST_F(Chmura, BezPlikuLubBezTekstuWChmurzeNicSieNieDzieje)
