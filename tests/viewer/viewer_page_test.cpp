@@ -83,10 +83,12 @@ TEST_F(EkranPlanu, DwaStuknieciaWOdstepie500msPrzelaczajaRaz)
     EXPECT_TRUE(p->stan().tryby.trybNotatek);
     EXPECT_EQ(pasekKomunikatu(p.get())->tekst(), QStringLiteral("Notatki WŁĄCZONE - przytrzymaj palec na planie"));
     EXPECT_EQ(b.notatki->toolTip(), QStringLiteral("Notatka WŁĄCZONA - przytrzymaj palec na planie, aby dodać notatkę"));
-    QTest::qWait(500);
+    // Well inside and well past the 500 ms gap, so a busy machine cannot blur the edge (the
+    // edge itself is tested on the guard with its own clock).
+    QTest::qWait(100);
     QTest::mouseClick(b.notatki, Qt::LeftButton);
     EXPECT_TRUE(p->stan().tryby.trybNotatek);  // ignored
-    QTest::qWait(150);                          // 650 ms after the first: allowed again
+    QTest::qWait(700);                          // 800 ms after the first: allowed again
     QTest::mouseClick(b.notatki, Qt::LeftButton);
     EXPECT_FALSE(p->stan().tryby.trybNotatek);
 }
