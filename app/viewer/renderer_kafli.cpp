@@ -32,6 +32,9 @@ struct RendererKafli::Stan {
     quint64 klucz = 0;  // of the document the worker holds
     QVector<ZadanieKafla> kafle;
     QVector<int> podglady;
+    std::optional<ZapytanieTekstu> pytanie;
+    QVector<int> mapyPilne;
+    QVector<int> mapy;
     QPointer<RendererKafli> odbiorca;
 };
 
@@ -61,11 +64,14 @@ protected:
             std::optional<QByteArray> bajty;
             quint64 klucz = 0;
             std::optional<int> podglad;
+            std::optional<ZapytanieTekstu> pytanie;
+            std::optional<int> mapa;
             QVector<ZadanieKafla> partia;
             {
                 QMutexLocker l(&stan_->mutex);
                 while (!stan_->koniec && !stan_->doWczytania && stan_->kafle.isEmpty() &&
-                       stan_->podglady.isEmpty())
+                       stan_->podglady.isEmpty() && !stan_->pytanie && stan_->mapyPilne.isEmpty() &&
+                       stan_->mapy.isEmpty())
                     stan_->budzik.wait(&stan_->mutex);
                 if (stan_->koniec)
                     return;
@@ -75,21 +81,38 @@ protected:
                     klucz = stan_->kluczNowy;
                 } else {
                     klucz = stan_->klucz;
-                    if (!stan_->podglady.isEmpty())
+                    // What the user waits for with the pointer held comes first.
+                    if (stan_->pytanie) {
+                        pytanie = stan_->pytanie;
+                        stan_->pytanie.reset();
+                    } else if (!stan_->mapyPilne.isEmpty()) {
+                        mapa = stan_->mapyPilne.takeFirst();
+                    } else if (!stan_->podglady.isEmpty()) {
                         podglad = stan_->podglady.takeFirst();
-                    else
+                    } else if (!stan_->kafle.isEmpty()) {
                         partia = wybierzPartie(rozmiary);
+                    } else {
+                        mapa = stan_->mapy.takeFirst();
+                    }
                 }
             }
             if (bajty) {
                 doc.reset();
                 bufor.reset();
+                mapy_.clear();
                 wczytaj(std::move(*bajty), klucz, doc, bufor, rozmiary);
                 continue;
             }
             if (!doc)
                 continue;
-            if (podglad)
+            if (pytanie) {
+                const QVector<QRectF>& m = mapaStrony(*doc, klucz, pytanie->strona);
+                ZaznaczenieTekstu wynik = zaznaczTekst(*doc, *pytanie, m);
+                if (aktualny(klucz))
+                    wyslij([klucz, z = *pytanie, wynik](RendererKafli* r) { emit r->tekstGotowy(klucz, z, wynik); });
+            } else if (mapa) {
+                mapaStrony(*doc, klucz, *mapa);
+            } else if (podglad)
                 rysujPodglad(*doc, klucz, *podglad, rozmiary);
             else if (!partia.isEmpty())
                 rysujPartie(*doc, klucz, partia, rozmiary);
@@ -97,6 +120,18 @@ protected:
     }
 
 private:
+    // The page's text lines, read once per document and sent to the view when first read.
+    const QVector<QRectF>& mapaStrony(QPdfDocument& doc, quint64 klucz, int strona)
+    {
+        auto it = mapy_.find(strona);
+        if (it == mapy_.end()) {
+            it = mapy_.insert(strona, mapaTekstu(doc, strona));
+            if (aktualny(klucz))
+                wyslij([klucz, strona, m = *it](RendererKafli* r) { emit r->mapaTekstuGotowa(klucz, strona, m); });
+        }
+        return *it;
+    }
+
     void wyslij(std::function<void(RendererKafli*)> f)
     {
         QPointer<RendererKafli> r;
@@ -289,11 +324,14 @@ private:
     }
 
     std::shared_ptr<Stan> stan_;
+    QHash<int, QVector<QRectF>> mapy_;
 };
 
 RendererKafli::RendererKafli(QObject* parent) : QObject(parent), stan_(std::make_shared<Stan>())
 {
     qRegisterMetaType<KafelId>();
+    qRegisterMetaType<ZapytanieTekstu>();
+    qRegisterMetaType<ZaznaczenieTekstu>();
     stan_->odbiorca = this;
     watek_ = new Watek(stan_);
     watek_->start(QThread::LowPriority);
@@ -325,6 +363,26 @@ void RendererKafli::wczytaj(const QByteArray& bajty, quint64 klucz)
     stan_->kluczNowy = klucz;
     stan_->kafle.clear();
     stan_->podglady.clear();
+    stan_->pytanie.reset();
+    stan_->mapyPilne.clear();
+    stan_->mapy.clear();
+    stan_->budzik.wakeAll();
+}
+
+void RendererKafli::zapytajOTekst(const ZapytanieTekstu& z)
+{
+    QMutexLocker l(&stan_->mutex);
+    stan_->pytanie = z;
+    stan_->budzik.wakeAll();
+}
+
+void RendererKafli::zamowMapyTekstu(const QVector<int>& strony, bool pilne)
+{
+    QMutexLocker l(&stan_->mutex);
+    QVector<int>& lista = pilne ? stan_->mapyPilne : stan_->mapy;
+    for (int s : strony)
+        if (!lista.contains(s))
+            lista.push_back(s);
     stan_->budzik.wakeAll();
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/viewer/strony_pdf.h"
+#include "app/viewer/tekst_strony.h"
 
 inline constexpr int kRozmiarKafla = 512;
 
@@ -42,6 +43,10 @@ public:
     void wczytaj(const QByteArray& bajty, quint64 klucz);
     // Replaces the wish lists. Previews (low resolution, whole page) go first.
     void zamow(const QVector<ZadanieKafla>& kafle, const QVector<int>& podglady);
+    // A question about a page's text; it replaces one not yet taken up and goes before the tiles.
+    void zapytajOTekst(const ZapytanieTekstu& z);
+    // Text lines of these pages (1-based): urgent ones before the tiles, the others after them.
+    void zamowMapyTekstu(const QVector<int>& strony, bool pilne);
 
     static int poziom(double skala);
     // Size of a whole page in pixels at `skala`.
@@ -58,6 +63,8 @@ signals:
     void wczytany(quint64 klucz, QVector<StronaPdf> strony, QString blad);
     void kafelGotowy(quint64 klucz, KafelId id, QImage obraz);
     void podgladGotowy(quint64 klucz, int strona, QImage obraz);
+    void tekstGotowy(quint64 klucz, ZapytanieTekstu zapytanie, ZaznaczenieTekstu wynik);
+    void mapaTekstuGotowa(quint64 klucz, int strona, QVector<QRectF> mapa);
 
 private:
     struct Stan;

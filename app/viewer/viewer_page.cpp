@@ -312,6 +312,12 @@ void ViewerPage::odswiez()
     p->chmura->setToolTip(podpowiedzChmury(folderChmury_.has_value()));
     dolnyPasek_->setVisible(t.pisak);
     widok_->ustawPrzesuwanie(!t.pisak);
+    // In the notes mode a long press is a pin even on text; drawing modes own the pointer.
+    UstawieniaZaznaczania uz;
+    uz.dlugimNacisnieciem = !t.trybNotatek && !t.pisak && !t.trybPomieszczen;
+    uz.przeciagnieciem = t.trybZaznaczania;
+    uz.menuSamoczynne = !t.trybNotatek && !t.trybZaznaczania;
+    widok_->ustawZaznaczanie(uz);
 
     const bool blad = stan_->nieudany();
     panelBledu_->setVisible(blad);

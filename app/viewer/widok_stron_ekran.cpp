@@ -48,7 +48,10 @@ WidokStron::WidokStron(QWidget* parent) : QAbstractScrollArea(parent)
         if (!wcisniety_ || przesunieto_)
             return;
         dlugieWyslane_ = true;
-        emit dlugieNacisniecie(zWidokuDoUkladu(*wcisniety_));
+        const QPoint gdzie = *wcisniety_;
+        emit dlugieNacisniecie(zWidokuDoUkladu(gdzie));
+        // A press the screen did not turn into anything else selects the word under it.
+        zaznaczanieDlugie(gdzie);
     });
     connect(&renderer_, &RendererKafli::wczytany, this, &WidokStron::poWczytaniu);
     connect(&renderer_, &RendererKafli::kafelGotowy, this, [this](quint64 k, KafelId id, QImage img) {
@@ -65,6 +68,11 @@ WidokStron::WidokStron(QWidget* parent) : QAbstractScrollArea(parent)
         viewport()->update();
         emit narysowano();
     });
+    connect(&renderer_, &RendererKafli::tekstGotowy, this, &WidokStron::poTekscie);
+    connect(&renderer_, &RendererKafli::mapaTekstuGotowa, this, [this](quint64 k, int s, QVector<QRectF> m) {
+        if (k == klucz_)
+            mapyTekstu_.insert(s, std::move(m));
+    });
 }
 
 WidokStron::~WidokStron() = default;
@@ -74,6 +82,7 @@ void WidokStron::wczytaj(const QByteArray& bajty, quint64 klucz)
     klucz_ = klucz;
     gotowy_ = false;
     pamiec_.wyczysc();
+    wyczyscTekst();
     renderer_.wczytaj(bajty, klucz);
 }
 
@@ -181,6 +190,8 @@ std::optional<TrafienieStrony> WidokStron::trafienie(QPoint punktWidoku) const
     TrafienieStrony t;
     t.strona = *i + 1;
     t.punkt = ukladStrony(t.strona).doPdf(l - uklad_.prostokat(*i).topLeft());
+    const bool zaznaczony = zaznaczenie_ && zaznaczenie_->strona == t.strona && zaznaczenie_->zawiera(t.punkt);
+    t.naNiezaznaczonymTekscie = !zaznaczony && naTekscie(mapyTekstu_.value(t.strona), t.punkt);
     return t;
 }
 
@@ -301,6 +312,7 @@ void WidokStron::zamowKafle()
         kafle += tej;
     }
     renderer_.zamow(kafle, podglady);
+    zamowMapyWidocznych(strony);
 }
 
 void WidokStron::rysujStrone(QPainter& p, int i, const QRectF& rUkladu)
@@ -336,6 +348,7 @@ void WidokStron::rysujStrone(QPainter& p, int i, const QRectF& rUkladu)
     if (poprzedniaSkala_ > 0 && std::abs(poprzedniaSkala_ - s) > 1e-9)
         rysujPoziom(poprzedniaSkala_);
     rysujPoziom(s);
+    rysujZaznaczenie(p, i + 1, r.topLeft());
 
     skale_.insert(i + 1, r.width() / std::max(1e-9, strony_[i].rozmiar().width()));
     if (!warstwy_)
@@ -420,6 +433,7 @@ void WidokStron::mousePressEvent(QMouseEvent* e)
     przesunieto_ = false;
     dlugieWyslane_ = false;
     dlugie_.start();
+    zaznaczanieWcisniete(e->position());
 }
 
 void WidokStron::mouseMoveEvent(QMouseEvent* e)
@@ -430,6 +444,10 @@ void WidokStron::mouseMoveEvent(QMouseEvent* e)
             przesunieto_ = true;
         if (przesunieto_) {
             dlugie_.stop();
+            if (zaznaczaniePrzesuniete(e->position())) {
+                ostatni_ = pos;
+                return;
+            }
             if (przesuwanie_) {
                 const QPoint d = pos - ostatni_;
                 horizontalScrollBar()->setValue(horizontalScrollBar()->value() - d.x());
@@ -459,9 +477,18 @@ void WidokStron::mouseReleaseEvent(QMouseEvent* e)
     dlugie_.stop();
     const bool tap = !przesunieto_ && !dlugieWyslane_;
     wcisniety_.reset();
+    // Pressed on text and let go in place: a tap, not a selection.
+    if (tap)
+        kotwica_.reset();
     emit puszczenie();
+    if (zaznaczaniePuszczone(e->globalPosition().toPoint()))
+        return;
     if (!tap)
         return;
+    // A tap beside the selection lets it go.
+    if (const auto ps = punktStrony(e->position()); zaznaczenie_ && !(ps && zaznaczenie_->strona == ps->first &&
+                                                                      zaznaczenie_->zawiera(ps->second)))
+        wyczyscZaznaczenie();
     const QPointF l = zWidokuDoUkladu(e->position());
     if (const LinkPdf* link = linkW(l)) {
         emit linkAktywowany(link->uri);
@@ -472,6 +499,14 @@ void WidokStron::mouseReleaseEvent(QMouseEvent* e)
 
 void WidokStron::keyPressEvent(QKeyEvent* e)
 {
+    if (e->matches(QKeySequence::Copy) && zaznaczenie_) {
+        kopiujZaznaczenie();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && zaznaczenie_) {
+        wyczyscZaznaczenie();
+        return;
+    }
     const QPointF srodek(viewport()->width() / 2.0, viewport()->height() / 2.0);
     if (e->modifiers() & Qt::ControlModifier) {
         if (e->key() == Qt::Key_Plus || e->key() == Qt::Key_Equal) {

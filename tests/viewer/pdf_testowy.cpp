@@ -25,7 +25,8 @@ QByteArray pdfTestowy(const QVector<StronaTestowa>& strony)
         for (const QPointF& p : s.znaczniki)
             tresc += QStringLiteral("%1 %2 6 6 re f\n").arg(p.x() - 3).arg(p.y() - 3).toStdString();
         if (!s.tekst.isEmpty())
-            tresc += "BT /F1 12 Tf 20 20 Td (" + s.tekst.toStdString() + ") Tj ET\n";
+            tresc += QStringLiteral("BT /F1 12 Tf %1 %2 Td (").arg(s.pozycjaTekstu.x()).arg(s.pozycjaTekstu.y()).toStdString() +
+                     s.tekst.toStdString() + ") Tj ET\n";
         auto strumien = QPDFObjectHandle::newStream(&q, tresc);
         auto strona = QPDFObjectHandle::newDictionary();
         strona.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));

@@ -13,7 +13,8 @@ struct StronaTestowa {
     int rotate = 0;                      // the page's own /Rotate
     QVector<QPointF> znaczniki;          // centres of black 6 x 6 pt squares, user space
     QVector<QPair<QRectF, QString>> linki;  // link rectangles (user space) with URIs
-    QString tekst;                       // drawn at (20, 20) in Helvetica 12 when not empty
+    QString tekst;                       // drawn in Helvetica 12 when not empty
+    QPointF pozycjaTekstu{20, 20};       // baseline start of `tekst`, user space
 };
 
 QByteArray pdfTestowy(const QVector<StronaTestowa>& strony);
