@@ -187,6 +187,22 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
             notatki_->pinWPunkcie(punkt);
     });
     connect(widok_, &WidokStron::puszczenie, notatki_, &NotatkiEkranu::poPuszczeniu);
+    // Notes from a text selection: "Notatka" in its menu, or the release timer of the two modes.
+    connect(widok_, &WidokStron::notatkaZZaznaczenia, notatki_,
+            [this](int s, QPointF punkt, const QString& tekst) { notatki_->notatkaZZaznaczenia(tekst, s, punkt); });
+    notatki_->pobierzZaznaczenie = [this]() -> std::optional<NotatkiEkranu::Zaznaczenie> {
+        // A selection still being answered comes through notatkaZZaznaczenia with its answer.
+        if (widok_->zaznaczanieTrwa()) {
+            widok_->zaznaczenieDoNotatki();
+            return std::nullopt;
+        }
+        const auto z = widok_->zaznaczenie();
+        if (!z)
+            return std::nullopt;
+        NotatkiEkranu::Zaznaczenie w{z->tekst.trimmed(), z->strona, widok_->punktNotatki(*z)};
+        widok_->wyczyscZaznaczenie();
+        return w;
+    };
     connect(notatki_, &NotatkiEkranu::zmieniono, this, &ViewerPage::odswiez);
     stan_->otworzPlik = [](const QString& plik, QString* powod) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(plik)))

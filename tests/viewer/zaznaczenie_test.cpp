@@ -1,6 +1,10 @@
 // Text selection in the page view headless: real PDFs through the render worker, pointer input
 // through QTest, the selection's menu and the note it hands over.
 
+#include "app/viewer/notatki/notatka_dialog.h"
+#include "app/viewer/notatki/notatki_ekran.h"
+#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "pdf_testowy.h"
 #include "tests/support/qt_app.h"
@@ -8,7 +12,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -200,6 +210,70 @@ TEST(ZaznaczenieTekstu, WTrybieNotatekDlugieNacisniecieNieZaznacza)
     // No question was asked: nothing can arrive later.
     EXPECT_FALSE(v.w.zaznaczanieTrwa());
     EXPECT_FALSE(v.w.zaznaczenie());
+    EXPECT_FALSE(menuZaznaczenia());
+}
+
+class BezInnych : public BlokadaPlanu {
+public:
+    std::optional<QString> innyPosiadacz() override { return std::nullopt; }
+    void zwolnij() override {}
+};
+
+TEST(ZaznaczenieTekstu, TrybZaznaczaniaOtwieraEdytorZCytatemIPinezkaNadTekstem)
+{
+    ensureQtApp();
+    QCoreApplication::setOrganizationName(QStringLiteral("KelvaroTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("zaznaczenie_test"));
+    QSettings().clear();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Parter.pdf"));
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdfTestowy({stronaZTekstem()}));
+    }
+    ViewerPage ekran(pdf, std::make_unique<BezInnych>());
+    ekran.stan().zapiszSkoroszyt = [](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {};
+    ekran.resize(1100, 800);
+    ekran.show();
+    WidokStron& w = ekran.widok();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ekran.stan().wczytany() && w.mapaTekstuZnana(1); }, 30000));
+    QTest::mouseClick(ekran.pasek().zaznaczanie, Qt::LeftButton);
+    ASSERT_TRUE(ekran.stan().tryby.trybZaznaczania);
+
+    // The editor runs its own loop: read its text and cancel it from a timer.
+    QString cytat;
+    std::optional<Marker> pinezka;
+    QTimer zamykacz;
+    zamykacz.setInterval(20);
+    QObject::connect(&zamykacz, &QTimer::timeout, [&] {
+        for (QWidget* okno : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<NotatkaDialog*>(okno); d && d->isVisible()) {
+                zamykacz.stop();
+                cytat = d->pole()->toPlainText();
+                pinezka = ekran.notatki().marker();
+                d->anuluj()->click();
+            }
+    });
+    zamykacz.start();
+
+    auto naWidok = [&](QPointF p) {
+        return (w.prostokatyStron()[0].topLeft() + w.ukladStrony(1).naEkran(p) - w.pozycja()).toPoint();
+    };
+    const QPoint start = naWidok({102, 303});
+    const QPoint koniec = naWidok({400, 301});
+    QTest::mousePress(w.viewport(), Qt::LeftButton, {}, start);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(w.viewport(), start + (koniec - start) * i / 10);
+    QTest::mouseRelease(w.viewport(), Qt::LeftButton, {}, koniec);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cytat.isEmpty() && !ekran.notatki().edytorOtwarty(); }, 20000));
+    EXPECT_EQ(cytat, kTekst);
+    // The pin waited at the selection's top-left corner, just above the start of the text.
+    ASSERT_TRUE(pinezka);
+    EXPECT_EQ(pinezka->page, 1);
+    EXPECT_NEAR(pinezka->x, 101, 1.5);
+    EXPECT_NEAR(pinezka->y, 309, 1.5);
+    EXPECT_FALSE(w.zaznaczenie());
     EXPECT_FALSE(menuZaznaczenia());
 }
 
