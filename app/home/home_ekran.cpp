@@ -5,11 +5,12 @@
 #include "app/home/aktualizacja_dialog.h"
 #include "app/home/home_dialog.h"
 #include "app/home/ikony_ekran.h"
-#include "app/home/plan_ramka_ekran.h"
 #include "app/home/saf.h"
 #include "app/plan/kopia_chmury.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
+#include "app/viewer/blokada_planu.h"
+#include "app/viewer/viewer_page.h"
 #include "engine/engine.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ public:
 KlientChmury klientZSaf(std::shared_ptr<SafKlient> saf)
 {
     KlientChmury k;
+    k.saf = saf;
     k.listSafPdfs = [saf](const QString& drzewo, std::function<void(std::optional<QList<PlikWChmurze>>, QString)> gotowe) {
         QList<PlikWChmurze> lista;
         for (const SafPdf& p : saf->listSafPdfs(SafFolder{drzewo, drzewo}))
@@ -611,10 +613,15 @@ void Home::otworzRamke(const QString& sciezkaPdf, std::unique_ptr<PlanLock> blok
         nav = engine_->view();
     if (!nav)
         return;
-    auto* ramka = new PlanEkranRamka(sciezkaPdf, std::move(blokada), drzewo, relPath);
-    // Back on the list: the lock of the closed plan is gone, so the list is read again.
-    connect(ramka, &QObject::destroyed, this, [this] { refresh(); });
-    nav->push(ramka);
+    auto* ekran = new ViewerPage(sciezkaPdf, std::make_unique<BlokadaZPlanLock>(std::move(blokada)),
+                                 relPath.isEmpty() ? std::nullopt : std::optional<QString>(relPath),
+                                 drzewo.isEmpty() ? std::nullopt : std::optional<QString>(drzewo));
+    if (!drzewo.isEmpty())
+        ekran->stan().ustawChmure(klient_.saf, drzewo, relPath);
+    // The screen's state outlives it until its last write and the lock's release: the list is
+    // read again only then.
+    connect(&ekran->stan(), &QObject::destroyed, this, [this] { refresh(); });
+    nav->push(ekran);
 }
 
 void Home::pickFolder()

@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -75,6 +76,8 @@ QString podsumowanieOdswiezenia(qsizetype teraz, qsizetype przed, const QTime& c
 struct SafFolderInfo {
     qint64 a = 0, b = 0, c = 0; // the provider's three counts
 };
+class SafKlient;
+
 struct KlientChmury {
     // The PDFs of a folder; on failure the list is none and the text says why.
     std::function<void(const QString& drzewo, std::function<void(std::optional<QList<PlikWChmurze>>, QString)>)> listSafPdfs;
@@ -86,6 +89,8 @@ struct KlientChmury {
     // A local copy of the cloud PDF; on failure the path is empty and the text says why.
     std::function<void(const QString& drzewo, const PlikWChmurze& plik, std::function<void(QString, QString)>)> safMaterialize;
     CloudLockIo lockIo;
+    // The service itself, for the plan screen's uploads; none where there is no provider.
+    std::shared_ptr<SafKlient> saf;
 };
 
 // The client where the platform has no cloud provider (this one): empty listings, zero counts,

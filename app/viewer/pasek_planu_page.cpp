@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -183,6 +184,12 @@ PasekPlanu::PasekPlanu(const QString& t, QWidget* parent) : QFrame(parent)
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(12, 4, 6, 4);
     l->setSpacing(2);
+    wstecz = new QToolButton(this);
+    wstecz->setObjectName(QStringLiteral("wstecz"));
+    wstecz->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    wstecz->setToolTip(QStringLiteral("Wróć"));
+    wstecz->setAutoRaise(true);
+    l->addWidget(wstecz);
     tytul = new QLabel(t, this);
     tytul->setObjectName(QStringLiteral("tytulPlanu"));
     QFont f = tytul->font();

@@ -61,6 +61,7 @@ class PasekPlanu : public QFrame {
 public:
     explicit PasekPlanu(const QString& tytul, QWidget* parent = nullptr);
 
+    QToolButton* wstecz;  // back to the plan list
     QLabel* tytul;
     PrzyciskPaska* notatki;
     PrzyciskPaska* filtr;

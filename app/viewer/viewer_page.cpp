@@ -140,6 +140,10 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
 
     // Top bar actions.
     PasekPlanu* p = pasek_;
+    connect(p->wstecz, &QToolButton::clicked, this, [this] {
+        if (auto* nav = engine::Navigator::of(this))
+            nav->pop();
+    });
     connect(p->notatki, &QToolButton::clicked, this, [this] {
         if (stan_->tapGuard.allow(QStringLiteral("note")))
             przelaczTryb(static_cast<int>(Przelaczenie::Notatki));

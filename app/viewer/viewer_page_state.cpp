@@ -290,11 +290,28 @@ void ViewerPageState::planWersjaPrzyjmij()
     emit zmiana();
 }
 
+void ViewerPageState::ustawChmure(std::shared_ptr<SafKlient> klient, const QString& drzewo,
+                                  std::optional<QString> relPath)
+{
+    klientChmury_ = std::move(klient);
+    wysylka_.reset();
+    if (!klientChmury_)
+        return;
+    wysylka_ = std::make_unique<WysylkaJsonu>(*klientChmury_, drzewo, std::move(relPath), pdfPath_,
+                                              [this](const QString& t) {
+                                                  // Once the screen is closing, a failed upload stays quiet.
+                                                  if (!zamykanie_)
+                                                      emit komunikat(t);
+                                              });
+}
+
 void ViewerPageState::saveJson()
 {
     if (!danePlanu_)
         throw std::runtime_error("notatki planu nie zostały wczytane - nic nie zapisuję");
     zapiszOtwartyPlan(pdfPath_, *danePlanu_);
+    if (wysylka_ && !zamykanie_)
+        wysylka_->jsonDoChmuryZaChwile();
 }
 
 void ViewerPageState::queueInkSave()
@@ -436,22 +453,45 @@ void ViewerPageState::zamknij(std::function<void()> gotowe)
     watchdog_.stop();
     czekanieNaRenderer_.stop();
     renderer_ = nullptr;
-    // 4. A pending change gets its workbook write, after whatever the chain still holds.
-    auto zwolnij = [this, gotowe = std::move(gotowe)] {
-        if (blokada_)
-            blokada_->zwolnij();
-        if (gotowe)
+    // 2. A pending upload goes now; its failure is not reported.
+    if (wysylka_ && wysylka_->zaplanowana())
+        wysylka_->wyslijJsonDoChmury();
+    // 3. The meter client, when the screen has one.
+    if (odlaczMiernik) {
+        auto odlacz = std::move(odlaczMiernik);
+        odlaczMiernik = nullptr;
+        odlacz();
+    }
+    // The state may go only after an upload under way has ended (it writes the cloud marker).
+    auto koniec = [this, gotowe = std::move(gotowe)]() mutable {
+        if (!gotowe)
+            return;
+        if (wysylka_ && wysylka_->trwa())
+            connect(wysylka_.get(), &WysylkaJsonu::zakonczona, this, [gotowe = std::move(gotowe)] { gotowe(); },
+                    Qt::SingleShotConnection);
+        else
             gotowe();
     };
-    if (!brudny_) {
+    auto zwolnij = [this, koniec = std::move(koniec)]() mutable {
+        if (blokada_)
+            blokada_->zwolnij();
+        koniec();
+    };
+    // 4. Nothing written and nothing queued: the lock goes at once.
+    if (!brudny_ && !ogniwoTrwa_ && ogniwa_.empty()) {
         zwolnij();
         return;
     }
-    ogniwa_.push_back([this, zwolnij](std::function<void()> dalej) {
-        writeOriginal([zwolnij, dalej = std::move(dalej)] {
+    // Otherwise after the links still in the chain, with one more workbook write for a pending change.
+    ogniwa_.push_back([this, zwolnij = std::move(zwolnij)](std::function<void()> dalej) mutable {
+        auto poZapisie = [zwolnij = std::move(zwolnij), dalej = std::move(dalej)]() mutable {
             zwolnij();
             dalej();
-        });
+        };
+        if (brudny_)
+            writeOriginal(std::move(poZapisie));
+        else
+            poZapisie();
     });
     if (!ogniwoTrwa_)
         nastepneOgniwo();

@@ -3,6 +3,7 @@
 // the page view, the saves and the serial chain of workbook writes, and the closing order.
 
 #include "app/home/ustawienia_projektu.h"
+#include "app/plan/kopia_chmury.h"
 #include "app/plan/otwarcie.h"
 #include "app/viewer/obrot.h"
 #include "app/viewer/preferencje_planu.h"
@@ -36,6 +37,9 @@ public:
     ~ViewerPageState() override;
 
     void ustawRenderer(RendererPlanu* renderer) { renderer_ = renderer; }
+    // A plan from a cloud folder: every save uploads the plan JSON a while later through `klient`.
+    void ustawChmure(std::shared_ptr<SafKlient> klient, const QString& drzewo, std::optional<QString> relPath);
+    const WysylkaJsonu* wysylka() const { return wysylka_.get(); }
     // Whether the screen is on top; the watchdog only fails a load the user is looking at.
     void ustawWidoczny(bool w) { widoczny_ = w; }
 
@@ -62,8 +66,11 @@ public:
     void obrocPdf(std::optional<int> strona);
     void otworzLinkPlanu(const QString& uri);
 
-    // Closing: timers, final write when dirty, then the lock; `gotowe` runs after the release.
+    // Closing: timers, the pending cloud upload at once, the meter, the final write when dirty and
+    // whatever the commit chain still holds, then the lock. `gotowe` runs after the release, and
+    // after a running upload has finished, so that the state can go away.
     void zamknij(std::function<void()> gotowe = {});
+    bool zamykany() const { return zamykanie_; }
 
     // ---- state read by the screen and the tools ----
     const QString& pdfPath() const { return pdfPath_; }
@@ -93,6 +100,8 @@ public:
         zapiszSkoroszyt;
     // Opens an attachment with the system's default application; false with a reason on failure.
     std::function<bool(const QString& plik, QString* powod)> otworzPlik;
+    // Detaches, stops and disposes of the screen's meter client; installed by the screen that has one.
+    std::function<void()> odlaczMiernik;
 
 signals:
     void komunikat(const QString& tekst);
@@ -111,6 +120,8 @@ private:
 
     QString pdfPath_;
     std::unique_ptr<BlokadaPlanu> blokada_;
+    std::shared_ptr<SafKlient> klientChmury_;
+    std::unique_ptr<WysylkaJsonu> wysylka_;
     RendererPlanu* renderer_ = nullptr;
     std::optional<OtwartyPlan> danePlanu_;
     std::optional<UstawieniaProjektu> projekt_;

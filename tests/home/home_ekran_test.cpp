@@ -3,7 +3,9 @@
 #include "app/home/aktualizacja_dialog.h"
 #include "app/home/home_ekran.h"
 #include "app/home/link.h"
-#include "app/home/plan_ramka_ekran.h"
+#include "app/plan/rekordy.h"
+#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/viewer_page.h"
 #include "app/home/version.h"
 #include "engine/channels.h"
 #include "engine/engine.h"
@@ -249,21 +251,29 @@ TEST_F(EkranListy, FolderWChmurzeZDostawca)
 TEST_F(EkranListy, OtwarcieBierzeBlokadeAPowrotJaZwalnia)
 {
     const QString pdf = folder + QStringLiteral("/plan.pdf");
-    utworz(pdf);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec/Rzut parteru.pdf"), pdf));
     prefs().setValue(QLatin1String(kPrefFolder), folder);
     start();
     kliknijWiersz(0);
-    auto* ramka = qobject_cast<PlanEkranRamka*>(nav->top());
-    ASSERT_TRUE(ramka);
-    EXPECT_EQ(ramka->findChild<QLabel*>(QStringLiteral("tytul"))->text(), QStringLiteral("plan"));
+    auto* ekran = qobject_cast<ViewerPage*>(nav->top());
+    ASSERT_TRUE(ekran);
+    EXPECT_EQ(ekran->pasek().tytul->text(), QStringLiteral("plan.pdf"));
     EXPECT_EQ(blokada(pdf)["id"], tozsamoscUrzadzenia().id.toStdString());
     EXPECT_EQ(blokada(pdf)["name"], tozsamoscUrzadzenia().nazwa.toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ekran->stan().wczytany(); }, 30000));
 
-    // While the plan is open another device sees it held.
-    QTest::mouseClick(ramka->findChild<QToolButton*>(QStringLiteral("wstecz")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return nav->top() == home; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(pdf + QStringLiteral(".lock")); }, 5000));
-    EXPECT_EQ(lista()->item(0)->data(Qt::UserRole + 2).toString(), QStringLiteral("pdf"));
+    // A stroke drawn just before leaving: its workbook is written before the plan is given free.
+    const QString skoroszyt = folder + QStringLiteral("/zalaczniki/plan.xlsx");
+    ASSERT_FALSE(QFile::exists(skoroszyt));
+    ekran->stan().plan()->dane.strokes.push_back(Stroke{1, 1, {100, 100, 200, 200}, 0xFFFF0000, 2, {}});
+    ekran->stan().queueInkSave();
+    QTest::mouseClick(ekran->pasek().wstecz, Qt::LeftButton);
+    EXPECT_EQ(nav->top(), home);
+    EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".lock")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(pdf + QStringLiteral(".lock")); }, 30000));
+    EXPECT_TRUE(QFile::exists(skoroszyt));
+    // The list is read again once the plan is free, and shows it as a plain plan.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lista()->count() == 1 && lista()->item(0)->data(Qt::UserRole + 2).toString() == QStringLiteral("pdf"); }, 5000));
 }
 
 TEST_F(EkranListy, FolderZnikajacyPodczasListowania)
@@ -307,7 +317,7 @@ TEST_F(EkranListy, WymuszenieOtwarciaZajetegoPlanu)
     d = czekajNa<QDialog>("dialogBlokady");
     ASSERT_TRUE(d);
     przycisk(d, QStringLiteral("Wymuś otwarcie"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return qobject_cast<PlanEkranRamka*>(nav->top()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return qobject_cast<ViewerPage*>(nav->top()) != nullptr; }, 5000));
     EXPECT_EQ(blokada(pdf)["id"], tozsamoscUrzadzenia().id.toStdString());
 }
 
