@@ -1,9 +1,10 @@
 #include "app/plan/json_dom.h"
 
-#include <charconv>
+#include <fmt/format.h>
+
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 Json::Json(const Json& other) : typ_(other.typ_)
 {
@@ -83,368 +84,85 @@ bool operator==(const Json& a, const Json& b)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reader
+// Writer
 
 namespace {
 
-constexpr int kMaksGlebokosc = 256;
+constexpr char kPary[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                         "8081828384858687888990919293949596979899";
 
-class Czytnik {
-public:
-    explicit Czytnik(std::string_view t) : p_(t.data()), end_(t.data() + t.size()) {}
+void dwieCyfry(char* p, uint32_t v)
+{
+    std::memcpy(p, kPary + 2 * v, 2);
+}
 
-    Json dokument()
-    {
-        // A byte-order mark is not JSON, but editors add it; it carries nothing.
-        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0)
-            p_ += 3;
-        Json v = wartosc(0);
-        spacje();
-        if (p_ != end_)
-            blad("nadmiarowe znaki po wartości");
-        return v;
+// Exactly eight digits of v (below 10^8), leading zeros included.
+void osiemCyfr(char* p, uint32_t v)
+{
+    const uint32_t gora = v / 10000;
+    const uint32_t dol = v % 10000;
+    dwieCyfry(p, gora / 100);
+    dwieCyfry(p + 2, gora % 100);
+    dwieCyfry(p + 4, dol / 100);
+    dwieCyfry(p + 6, dol % 100);
+}
+
+// Decimal digits of v written to end at `koniec`; returns where they start.
+char* cyfryOdKonca(uint64_t v, char* koniec)
+{
+    // Eight digits at a time in 32-bit arithmetic, then pairs.
+    while (v >= 100000000) {
+        koniec -= 8;
+        osiemCyfr(koniec, static_cast<uint32_t>(v % 100000000));
+        v /= 100000000;
     }
-
-private:
-    [[noreturn]] void blad(const char* co) const
-    {
-        throw BladJson(std::string("niepoprawny JSON: ") + co);
+    auto m = static_cast<uint32_t>(v);
+    while (m >= 100) {
+        koniec -= 2;
+        dwieCyfry(koniec, m % 100);
+        m /= 100;
     }
-
-    void spacje()
-    {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
-            ++p_;
+    if (m >= 10) {
+        koniec -= 2;
+        dwieCyfry(koniec, m);
+    } else {
+        *--koniec = static_cast<char>('0' + m);
     }
+    return koniec;
+}
 
-    bool slowo(const char* s, size_t n)
-    {
-        if (static_cast<size_t>(end_ - p_) >= n && std::memcmp(p_, s, n) == 0) {
-            p_ += n;
-            return true;
-        }
-        return false;
-    }
+// Number of decimal digits of v > 0.
+int liczbaCyfr(uint64_t v)
+{
+    static constexpr uint64_t kPotegi[] = {1ULL,
+                                           10ULL,
+                                           100ULL,
+                                           1000ULL,
+                                           10000ULL,
+                                           100000ULL,
+                                           1000000ULL,
+                                           10000000ULL,
+                                           100000000ULL,
+                                           1000000000ULL,
+                                           10000000000ULL,
+                                           100000000000ULL,
+                                           1000000000000ULL,
+                                           10000000000000ULL,
+                                           100000000000000ULL,
+                                           1000000000000000ULL,
+                                           10000000000000000ULL,
+                                           100000000000000000ULL,
+                                           1000000000000000000ULL,
+                                           10000000000000000000ULL};
+    // Bits times log10(2) (1233 / 4096) is the digit count or one less.
+    const int t = ((64 - std::countl_zero(v)) * 1233) >> 12;
+    return t + (v >= kPotegi[t] ? 1 : 0);
+}
 
-    Json wartosc(int glebokosc)
-    {
-        spacje();
-        if (p_ == end_)
-            blad("nieoczekiwany koniec");
-        switch (*p_) {
-        case '{': return obiekt(glebokosc + 1);
-        case '[': return tablica(glebokosc + 1);
-        case '"': return Json(napis());
-        case 't': if (slowo("true", 4)) return Json(true); break;
-        case 'f': if (slowo("false", 5)) return Json(false); break;
-        case 'n': if (slowo("null", 4)) return Json(); break;
-        default:
-            if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9'))
-                return liczba();
-        }
-        blad("nieznany znak");
-    }
+} // namespace
 
-    Json tablica(int glebokosc)
-    {
-        if (glebokosc > kMaksGlebokosc)
-            blad("za głębokie zagnieżdżenie");
-        ++p_;
-        Json::Tablica a;
-        spacje();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-            return Json(std::move(a));
-        }
-        for (;;) {
-            a.push_back(wartosc(glebokosc));
-            spacje();
-            if (p_ == end_)
-                blad("niezamknięta tablica");
-            if (*p_ == ',') {
-                ++p_;
-                continue;
-            }
-            if (*p_ == ']') {
-                ++p_;
-                return Json(std::move(a));
-            }
-            blad("oczekiwano , lub ]");
-        }
-    }
-
-    Json obiekt(int glebokosc)
-    {
-        if (glebokosc > kMaksGlebokosc)
-            blad("za głębokie zagnieżdżenie");
-        ++p_;
-        Json::Obiekt o;
-        spacje();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-            return Json(std::move(o));
-        }
-        for (;;) {
-            spacje();
-            if (p_ == end_ || *p_ != '"')
-                blad("oczekiwano klucza");
-            std::string klucz = napis();
-            spacje();
-            if (p_ == end_ || *p_ != ':')
-                blad("oczekiwano :");
-            ++p_;
-            o.emplace_back(std::move(klucz), wartosc(glebokosc));
-            spacje();
-            if (p_ == end_)
-                blad("niezamknięty obiekt");
-            if (*p_ == ',') {
-                ++p_;
-                continue;
-            }
-            if (*p_ == '}') {
-                ++p_;
-                bezDuplikatow(o);
-                return Json(std::move(o));
-            }
-            blad("oczekiwano , lub }");
-        }
-    }
-
-    // Later duplicates overwrite the first occurrence's value, then are removed.
-    static void bezDuplikatow(Json::Obiekt& o)
-    {
-        if (o.size() < 2)
-            return;
-        std::vector<bool> usun(o.size(), false);
-        bool jest = false;
-        if (o.size() <= 16) {
-            for (size_t i = 1; i < o.size(); ++i)
-                for (size_t j = 0; j < i; ++j)
-                    if (!usun[j] && o[j].first == o[i].first) {
-                        o[j].second = std::move(o[i].second);
-                        usun[i] = jest = true;
-                        break;
-                    }
-        } else {
-            std::unordered_map<std::string_view, size_t> pierwszy;
-            pierwszy.reserve(o.size());
-            for (size_t i = 0; i < o.size(); ++i) {
-                auto [it, nowy] = pierwszy.emplace(std::string_view(o[i].first), i);
-                if (!nowy) {
-                    o[it->second].second = std::move(o[i].second);
-                    usun[i] = jest = true;
-                }
-            }
-        }
-        if (!jest)
-            return;
-        size_t w = 0;
-        for (size_t i = 0; i < o.size(); ++i)
-            if (!usun[i]) {
-                if (w != i)
-                    o[w] = std::move(o[i]);
-                ++w;
-            }
-        o.resize(w);
-    }
-
-    static int hex(char c)
-    {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
-    unsigned kodU()
-    {
-        if (end_ - p_ < 4)
-            blad("ucięta sekwencja \\u");
-        unsigned v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int h = hex(p_[i]);
-            if (h < 0)
-                blad("zła sekwencja \\u");
-            v = v * 16 + static_cast<unsigned>(h);
-        }
-        p_ += 4;
-        return v;
-    }
-
-    static void utf8(unsigned cp, std::string& out)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    // Length of one valid UTF-8 sequence at p (non-ASCII lead byte), 0 when invalid.
-    size_t dlugoscUtf8() const
-    {
-        const auto* u = reinterpret_cast<const unsigned char*>(p_);
-        const size_t zostalo = static_cast<size_t>(end_ - p_);
-        const unsigned c = u[0];
-        auto ciag = [&](size_t i) { return i < zostalo && (u[i] & 0xC0) == 0x80; };
-        if (c >= 0xC2 && c <= 0xDF)
-            return ciag(1) ? 2 : 0;
-        if (c >= 0xE0 && c <= 0xEF) {
-            if (!ciag(1) || !ciag(2))
-                return 0;
-            if (c == 0xE0 && u[1] < 0xA0) return 0;  // overlong
-            if (c == 0xED && u[1] >= 0xA0) return 0; // surrogates
-            return 3;
-        }
-        if (c >= 0xF0 && c <= 0xF4) {
-            if (!ciag(1) || !ciag(2) || !ciag(3))
-                return 0;
-            if (c == 0xF0 && u[1] < 0x90) return 0;
-            if (c == 0xF4 && u[1] >= 0x90) return 0;
-            return 4;
-        }
-        return 0;
-    }
-
-    std::string napis()
-    {
-        ++p_;
-        std::string out;
-        const char* start = p_;
-        for (;;) {
-            if (p_ == end_)
-                blad("niezamknięty napis");
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                out.append(start, p_);
-                ++p_;
-                return out;
-            }
-            if (c < 0x20)
-                blad("znak sterujący w napisie");
-            if (c == '\\') {
-                out.append(start, p_);
-                ++p_;
-                if (p_ == end_)
-                    blad("niezamknięty napis");
-                switch (*p_++) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    unsigned cp = kodU();
-                    if (cp >= 0xD800 && cp <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
-                        const char* cofnij = p_;
-                        p_ += 2;
-                        const unsigned nizszy = kodU();
-                        if (nizszy >= 0xDC00 && nizszy <= 0xDFFF)
-                            cp = 0x10000 + ((cp - 0xD800) << 10) + (nizszy - 0xDC00);
-                        else
-                            p_ = cofnij;
-                    }
-                    // A lone surrogate has no UTF-8 form: it becomes the replacement character.
-                    if (cp >= 0xD800 && cp <= 0xDFFF)
-                        cp = 0xFFFD;
-                    utf8(cp, out);
-                    break;
-                }
-                default: blad("zła sekwencja ucieczki");
-                }
-                start = p_;
-                continue;
-            }
-            if (c < 0x80) {
-                ++p_;
-                continue;
-            }
-            const size_t n = dlugoscUtf8();
-            if (n == 0)
-                blad("niepoprawne UTF-8");
-            p_ += n;
-        }
-    }
-
-    Json liczba()
-    {
-        const char* start = p_;
-        bool calkowita = true;
-        if (*p_ == '-')
-            ++p_;
-        if (p_ == end_)
-            blad("ucięta liczba");
-        if (*p_ == '0') {
-            ++p_;
-        } else if (*p_ >= '1' && *p_ <= '9') {
-            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
-                ++p_;
-        } else {
-            blad("zła liczba");
-        }
-        if (p_ != end_ && *p_ == '.') {
-            calkowita = false;
-            ++p_;
-            if (p_ == end_ || *p_ < '0' || *p_ > '9')
-                blad("zła liczba");
-            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
-                ++p_;
-        }
-        bool ujemnyWykladnik = false;
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            calkowita = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
-                ujemnyWykladnik = *p_ == '-';
-                ++p_;
-            }
-            if (p_ == end_ || *p_ < '0' || *p_ > '9')
-                blad("zła liczba");
-            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
-                ++p_;
-        }
-        if (calkowita) {
-            int64_t i = 0;
-            auto r = std::from_chars(start, p_, i);
-            if (r.ec == std::errc() && r.ptr == p_)
-                return Json(i);
-            // Integers beyond 64 bits are kept as doubles, as other JSON readers do.
-        }
-        double d = 0;
-        auto r = std::from_chars(start, p_, d);
-        if (r.ec == std::errc::result_out_of_range) {
-            if (!ujemnyWykladnik)
-                blad("liczba poza zakresem");
-            d = *start == '-' ? -0.0 : 0.0;
-        } else if (r.ec != std::errc() || r.ptr != p_) {
-            blad("zła liczba");
-        }
-        if (!std::isfinite(d))
-            blad("liczba poza zakresem");
-        return Json(d);
-    }
-
-    const char* p_;
-    const char* end_;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Writer
-
-void dopiszNapis(const std::string& s, std::string& out)
+void dopiszNapisJson(std::string_view s, std::string& out)
 {
     out += '"';
     size_t start = 0;
@@ -452,7 +170,7 @@ void dopiszNapis(const std::string& s, std::string& out)
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        out.append(s, start, i - start);
+        out.append(s.data() + start, i - start);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -470,23 +188,102 @@ void dopiszNapis(const std::string& s, std::string& out)
         }
         start = i + 1;
     }
-    out.append(s, start, s.size() - start);
+    out.append(s.data() + start, s.size() - start);
     out += '"';
 }
+
+void dopiszInt(int64_t v, std::string& out)
+{
+    char buf[24];
+    char* const koniec = buf + sizeof buf;
+    const uint64_t modul = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char* p = cyfryOdKonca(modul, koniec);
+    if (v < 0)
+        *--p = '-';
+    out.append(p, koniec);
+}
+
+char* zapiszDouble(double d, char* buf)
+{
+    if (!std::isfinite(d))
+        throw BladJson("liczba nieskończona albo NaN nie ma zapisu w JSON");
+    char* p = buf;
+    if (std::signbit(d))
+        *p++ = '-';
+    if (d == 0) {
+        std::memcpy(p, "0.0", 3);
+        return p + 3;
+    }
+    // Shortest digits that read back to the same double (the library's Dragonbox), laid out
+    // fixed for exponents -7 < e < 21 and exponential otherwise, always readable as a double.
+    const auto dziesietna = fmt::detail::dragonbox::to_decimal(std::fabs(d));
+    const int cyfrZnaczacych = liczbaCyfr(dziesietna.significand);
+    const int wykladnikPierwszej = dziesietna.exponent + cyfrZnaczacych - 1;
+    if (wykladnikPierwszej >= 0 && wykladnikPierwszej < 21 && cyfrZnaczacych > wykladnikPierwszej + 1) {
+        // The usual case, "1234.5678": all digits written one place right, the integer part
+        // moved back over the gap, the point put in.
+        const int calkowite = wykladnikPierwszej + 1;
+        char* const koniec = p + cyfrZnaczacych + 1;
+        cyfryOdKonca(dziesietna.significand, koniec);
+        for (int i = 0; i < calkowite; ++i)
+            p[i] = p[i + 1];
+        p[calkowite] = '.';
+        return koniec;
+    }
+    char cyfryBuf[24];
+    char* const koniecCyfr = cyfryBuf + sizeof cyfryBuf;
+    const char* cyfry = cyfryOdKonca(dziesietna.significand, koniecCyfr);
+    const int n = static_cast<int>(koniecCyfr - cyfry);
+    const int wykladnik = dziesietna.exponent + n - 1;
+    if (wykladnik >= 21 || wykladnik < -6) {
+        *p++ = cyfry[0];
+        if (n > 1) {
+            *p++ = '.';
+            std::memcpy(p, cyfry + 1, static_cast<size_t>(n - 1));
+            p += n - 1;
+        }
+        *p++ = 'e';
+        *p++ = wykladnik < 0 ? '-' : '+';
+        char wykBuf[8];
+        char* const wykKoniec = wykBuf + sizeof wykBuf;
+        const char* w = cyfryOdKonca(static_cast<uint64_t>(wykladnik < 0 ? -wykladnik : wykladnik), wykKoniec);
+        std::memcpy(p, w, static_cast<size_t>(wykKoniec - w));
+        return p + (wykKoniec - w);
+    }
+    if (wykladnik < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        std::memset(p, '0', static_cast<size_t>(-wykladnik - 1));
+        p += -wykladnik - 1;
+        std::memcpy(p, cyfry, static_cast<size_t>(n));
+        return p + n;
+    }
+    const int calkowite = wykladnik + 1;
+    if (n <= calkowite) {
+        std::memcpy(p, cyfry, static_cast<size_t>(n));
+        p += n;
+        std::memset(p, '0', static_cast<size_t>(calkowite - n));
+        p += calkowite - n;
+        std::memcpy(p, ".0", 2);
+        return p + 2;
+    }
+    std::memcpy(p, cyfry, static_cast<size_t>(calkowite));
+    p += calkowite;
+    *p++ = '.';
+    std::memcpy(p, cyfry + calkowite, static_cast<size_t>(n - calkowite));
+    return p + (n - calkowite);
+}
+
+namespace {
 
 void dopisz(const Json& v, std::string& out)
 {
     switch (v.typ()) {
     case Json::Typ::Null: out += "null"; break;
     case Json::Typ::Bool: out += v.asBool() ? "true" : "false"; break;
-    case Json::Typ::Int: {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, v.asInt());
-        out.append(buf, r.ptr);
-        break;
-    }
+    case Json::Typ::Int: dopiszInt(v.asInt(), out); break;
     case Json::Typ::Double: dopiszDouble(v.asDouble(), out); break;
-    case Json::Typ::String: dopiszNapis(v.str(), out); break;
+    case Json::Typ::String: dopiszNapisJson(v.str(), out); break;
     case Json::Typ::Array: {
         out += '[';
         bool pierwszy = true;
@@ -506,7 +303,7 @@ void dopisz(const Json& v, std::string& out)
             if (!pierwszy)
                 out += ',';
             pierwszy = false;
-            dopiszNapis(k, out);
+            dopiszNapisJson(k, out);
             out += ':';
             dopisz(e, out);
         }
@@ -518,70 +315,10 @@ void dopisz(const Json& v, std::string& out)
 
 } // namespace
 
-Json parseJson(std::string_view text)
-{
-    return Czytnik(text).dokument();
-}
-
 void dopiszDouble(double d, std::string& out)
 {
-    if (!std::isfinite(d))
-        throw BladJson("liczba nieskończona albo NaN nie ma zapisu w JSON");
-    // Shortest round-trip digits, laid out fixed for exponents -7 < e < 21 and exponential
-    // otherwise, so every double reads back as a double. Fast path: the plain shortest form
-    // already is that layout unless it chose an exponent.
-    char buf[40];
-    auto plain = std::to_chars(buf, buf + sizeof buf, d);
-    std::string_view p(buf, static_cast<size_t>(plain.ptr - buf));
-    if (p.find('e') == std::string_view::npos) {
-        out.append(p);
-        if (p.find('.') == std::string_view::npos)
-            out += ".0";
-        return;
-    }
-    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
-    const size_t e = s.find('e');
-    std::string_view mantysa = s.substr(0, e);
-    int wykladnik = 0;
-    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), wykladnik);
-    bool minus = false;
-    if (!mantysa.empty() && mantysa[0] == '-') {
-        minus = true;
-        mantysa.remove_prefix(1);
-    }
-    char cyfry[32];
-    int n = 0;
-    for (char c : mantysa)
-        if (c != '.')
-            cyfry[n++] = c;
-    if (minus)
-        out += '-';
-    if (wykladnik >= 21 || wykladnik < -6) {
-        out += cyfry[0];
-        if (n > 1) {
-            out += '.';
-            out.append(cyfry + 1, static_cast<size_t>(n - 1));
-        }
-        out += 'e';
-        out += wykladnik < 0 ? '-' : '+';
-        out += std::to_string(wykladnik < 0 ? -wykladnik : wykladnik);
-    } else if (wykladnik < 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-wykladnik - 1), '0');
-        out.append(cyfry, static_cast<size_t>(n));
-    } else {
-        const int calkowite = wykladnik + 1;
-        if (n <= calkowite) {
-            out.append(cyfry, static_cast<size_t>(n));
-            out.append(static_cast<size_t>(calkowite - n), '0');
-            out += ".0";
-        } else {
-            out.append(cyfry, static_cast<size_t>(calkowite));
-            out += '.';
-            out.append(cyfry + calkowite, static_cast<size_t>(n - calkowite));
-        }
-    }
+    char buf[kMaksZnakowDouble];
+    out.append(buf, zapiszDouble(d, buf));
 }
 
 void zapiszJson(const Json& value, std::string& out)

@@ -98,5 +98,11 @@ Json parseJson(std::string_view text);
 std::string zapiszJson(const Json& value);
 void zapiszJson(const Json& value, std::string& out);
 
-// The same text form for one double ("0.5", "100.0", "1.5e-7").
+// The same text form for one double ("0.5", "100.0", "1.5e-7"), appended or written to a buffer
+// of kMaksZnakowDouble characters (returns the end). Throws BladJson for a NaN or infinity.
+constexpr size_t kMaksZnakowDouble = 32;
 void dopiszDouble(double d, std::string& out);
+char* zapiszDouble(double d, char* buf);
+// An integer and a quoted, escaped UTF-8 text as zapiszJson writes them.
+void dopiszInt(int64_t v, std::string& out);
+void dopiszNapisJson(std::string_view s, std::string& out);

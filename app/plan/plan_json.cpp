@@ -1,6 +1,8 @@
 #include "app/plan/plan_json.h"
 
+#include "app/diag/dziennik.h"
 #include "app/plan/kody.h"
+#include "app/plan/plan_odczyt.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"
 
@@ -14,171 +16,65 @@
 
 namespace {
 
-int64_t doInt64(double d)
+// Strokes and rooms left out of a list: the rest of the list is kept and the log says which.
+void zglosPominiete(const QStringList& pominiete, const char* jeden, const char* wiele, const QString& plik)
 {
-    return pole::naInt64(d);
+    constexpr qsizetype kNajwyzej = 5;
+    for (qsizetype i = 0; i < pominiete.size() && i < kNajwyzej; ++i)
+        Dziennik::ostrzezenie(QStringLiteral("PLAN pominięto ") + QString::fromUtf8(jeden) + u' ' + pominiete[i] +
+                              QStringLiteral(" (") + plik + u')');
+    if (pominiete.size() > kNajwyzej)
+        Dziennik::ostrzezenie(QStringLiteral("PLAN pominięto jeszcze ") + QString::number(pominiete.size() - kNajwyzej) +
+                              u' ' + QString::fromUtf8(wiele) + QStringLiteral(" (") + plik + u')');
 }
 
-// A counter value: a number truncated, or a numeric text of a hand-edited file; none otherwise.
-std::optional<int64_t> liczbaCalkowita(const Json* v)
+void zglosRysunki(const OdczytanyPlan& o, const QString& plik)
 {
-    if (!v)
-        return std::nullopt;
-    if (v->isInt())
-        return v->asInt();
-    if (v->isDouble())
-        return doInt64(v->asDouble());
-    if (v->isString()) {
-        bool ok = false;
-        const QString t = v->qstr().trimmed();
-        const qint64 i = t.toLongLong(&ok);
-        if (ok)
-            return i;
-        const double d = t.toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return doInt64(d);
-    }
-    return std::nullopt;
+    zglosPominiete(o.pominieteRysunki, "uszkodzony rysunek", "uszkodzonych rysunków", plik);
 }
 
-const Json* licznik(const Json& d)
+void zglosPomieszczenia(const OdczytanyPlan& o, const QString& plik)
 {
-    const Json* l = d.find("licznik");
-    return l && l->isObject() ? l : nullptr;
+    zglosPominiete(o.pominietePomieszczenia, "uszkodzone pomieszczenie", "uszkodzonych pomieszczeń", plik);
 }
 
-QList<Note> notatkiZTablicy(const Json& a)
+// The plan file read; throws BladPlanu (with the file name) when it cannot be read or is no JSON.
+OdczytanyPlan odczytajPlik(const QString& plik, ZakresOdczytu zakres = ZakresOdczytu::Wszystko)
 {
-    QList<Note> notes;
-    notes.reserve(static_cast<qsizetype>(a.arr().size()));
-    size_t i = 0;
-    for (const Json& e : a.arr()) {
-        try {
-            notes.append(Note::fromJson(e));
-        } catch (const BladRekordu& b) {
-            throw BladPlanu("uszkodzona notatka nr " + std::to_string(i + 1) + " w pliku planu: " + b.what());
-        }
-        ++i;
-    }
-    return notes;
-}
-
-QList<Note> notatkiZJson(const Json& d)
-{
-    if (d.isArray())
-        return notatkiZTablicy(d);
-    if (!d.isObject())
-        throw BladPlanu("plik planu nie zawiera obiektu ani listy notatek");
-    const Json* n = d.find("notatki");
-    if (!n || n->isNull())
-        return {};
-    if (!n->isArray())
-        throw BladPlanu("\"notatki\" w pliku planu nie są listą");
-    return notatkiZTablicy(*n);
-}
-
-template <typename T>
-QList<T> listaZJson(const Json& d, const char* klucz)
-{
-    const Json* a = d.find(klucz);
-    if (!a || !a->isArray())
-        return {};
-    QList<T> lista;
-    lista.reserve(static_cast<qsizetype>(a->arr().size()));
+    const QByteArray bajty = czytajBajtyPliku(plik, kMaksRozmiarPlanuJson);
     try {
-        for (const Json& e : a->arr())
-            lista.append(T::fromJson(e));
-    } catch (const BladRekordu&) {
-        return {};
+        return odczytajPlanJson(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())), zakres);
+    } catch (const BladJson& b) {
+        throw BladPlanu(std::string(b.what()) + " (" + QDir::toNativeSeparators(plik).toStdString() + ")");
     }
-    return lista;
 }
 
-int64_t licznikZJson(const Json& d, const char* klucz)
+// The plan as read, or none when it cannot be read or is the bare list of the oldest form.
+std::optional<OdczytanyPlan> odczytajLagodnie(const QString& plik, ZakresOdczytu zakres)
 {
-    const Json* l = licznik(d);
-    return l ? liczbaCalkowita(l->find(klucz)).value_or(0) : 0;
-}
-
-LicznikiKodow kodyZJson(const Json& d, const char* klucz)
-{
-    LicznikiKodow kody;
-    const Json* l = licznik(d);
-    const Json* k = l ? l->find(klucz) : nullptr;
-    if (!k || !k->isObject())
-        return kody;
-    for (const auto& [nazwa, v] : k->obj()) {
-        const auto n = liczbaCalkowita(&v);
-        if (!n || *n <= 0)
-            continue;
-        kody.insert(QString::fromStdString(nazwa),
-                    static_cast<int>(std::min<int64_t>(*n, std::numeric_limits<int>::max())));
-    }
-    return kody;
-}
-
-std::optional<QString> kodZJson(const Json& d)
-{
-    const Json* l = licznik(d);
-    const Json* k = l ? l->find("kod") : nullptr;
-    if (!k || !k->isString())
-        return std::nullopt;
-    const QString t = k->qstr().trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
-ObrotStron obrotZJson(const Json& d)
-{
-    ObrotStron obrot;
-    const Json* o = d.find("obrot");
-    if (!o || !o->isObject())
-        return obrot;
-    for (const auto& [klucz, v] : o->obj()) {
-        bool ok = false;
-        const int strona = QString::fromStdString(klucz).toInt(&ok);
-        if (!ok || strona <= 0 || !v.isNumber())
-            continue;
-        const int64_t stopnie = v.isInt() ? v.asInt() : doInt64(v.asDouble());
-        const int reszta = static_cast<int>(((stopnie % 360) + 360) % 360);
-        if (reszta != 0)
-            obrot.insert(strona, reszta);
-    }
-    return obrot;
-}
-
-std::optional<double> skalaZJson(const Json& d)
-{
-    const Json* s = d.find("skala_pt_na_metr");
-    if (!s || !s->isNumber() || !(s->asDouble() > 0))
-        return std::nullopt;
-    return s->asDouble();
-}
-
-// The decoded plan file, or none when there is no file or it cannot be read.
-std::optional<Json> dekodujLagodnie(const QString& pdfPath)
-{
-    const auto plik = planJsonFile(pdfPath);
-    if (!plik)
-        return std::nullopt;
     try {
-        return czytajPlikJson(*plik);
+        OdczytanyPlan o = odczytajPlik(plik, zakres);
+        if (!o.obiekt)
+            return std::nullopt;
+        return o;
     } catch (const BladPlanu&) {
         return std::nullopt;
     }
 }
 
 template <typename F>
-auto zPliku(const QString& pdfPath, F f) -> decltype(f(Json()))
+auto zPliku(const QString& pdfPath, F f) -> decltype(f(std::declval<OdczytanyPlan&>()))
 {
-    const auto d = dekodujLagodnie(pdfPath);
-    if (!d || !d->isObject())
+    const auto plik = planJsonFile(pdfPath);
+    const auto o = plik ? odczytajLagodnie(*plik, ZakresOdczytu::BezList) : std::nullopt;
+    if (!o)
         return {};
-    return f(*d);
+    return f(*o);
 }
 
 } // namespace
 
-Json czytajPlikJson(const QString& plik, qint64 maksRozmiar)
+QByteArray czytajBajtyPliku(const QString& plik, qint64 maksRozmiar)
 {
     const QFileInfo info(plik);
     const std::string nazwa = QDir::toNativeSeparators(plik).toStdString();
@@ -195,31 +91,17 @@ Json czytajPlikJson(const QString& plik, qint64 maksRozmiar)
         throw BladPlanu("nie mogę odczytać " + nazwa + ": " + f.errorString().toStdString());
     if (bajty.size() > std::min(info.size(), maksRozmiar))
         throw BladPlanu("plik zmienił się w trakcie czytania: " + nazwa);
+    return bajty;
+}
+
+Json czytajPlikJson(const QString& plik, qint64 maksRozmiar)
+{
+    const QByteArray bajty = czytajBajtyPliku(plik, maksRozmiar);
     try {
         return parseJson(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())));
     } catch (const BladJson& b) {
-        throw BladPlanu(std::string(b.what()) + " (" + nazwa + ")");
+        throw BladPlanu(std::string(b.what()) + " (" + QDir::toNativeSeparators(plik).toStdString() + ")");
     }
-}
-
-PlanDokument planZJson(const Json& d)
-{
-    PlanDokument p;
-    p.notes = notatkiZJson(d);
-    if (!d.isObject())
-        return p;
-    p.strokes = listaZJson<Stroke>(d, "rysunki");
-    p.pomieszczenia = listaZJson<Pomieszczenie>(d, "pomieszczenia");
-    p.licznikNotatek = licznikZJson(d, "notatka");
-    p.licznikRysunkow = licznikZJson(d, "rysunek");
-    p.licznikPomieszczen = licznikZJson(d, "pomieszczenie");
-    p.kody = kodyZJson(d, "kody");
-    p.kodOstatni = kodZJson(d);
-    p.instalacje = kodyZJson(d, "instalacje");
-    p.obrot = obrotZJson(d);
-    p.sha256Pdf = sumaZJson(d);
-    p.skalaPtNaMetr = skalaZJson(d);
-    return p;
 }
 
 PlanDokument wczytajPlan(const QString& pdfPath)
@@ -227,7 +109,12 @@ PlanDokument wczytajPlan(const QString& pdfPath)
     const auto plik = planJsonFile(pdfPath);
     if (!plik)
         return {};
-    return planZJson(czytajPlikJson(*plik));
+    OdczytanyPlan o = odczytajPlik(*plik);
+    if (o.bladNotatek)
+        throw BladPlanu(*o.bladNotatek);
+    zglosRysunki(o, *plik);
+    zglosPomieszczenia(o, *plik);
+    return std::move(o.dane);
 }
 
 QList<Note> loadPlanNotes(const QString& pdfPath)
@@ -235,59 +122,72 @@ QList<Note> loadPlanNotes(const QString& pdfPath)
     const auto plik = planJsonFile(pdfPath);
     if (!plik)
         return {};
-    return notatkiZJson(czytajPlikJson(*plik));
+    OdczytanyPlan o = odczytajPlik(*plik);
+    if (o.bladNotatek)
+        throw BladPlanu(*o.bladNotatek);
+    return std::move(o.dane.notes);
 }
 
 QList<Stroke> loadPlanStrokes(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return listaZJson<Stroke>(d, "rysunki"); });
+    const auto plik = planJsonFile(pdfPath);
+    auto o = plik ? odczytajLagodnie(*plik, ZakresOdczytu::Wszystko) : std::nullopt;
+    if (!o)
+        return {};
+    zglosRysunki(*o, *plik);
+    return std::move(o->dane.strokes);
 }
 
 QList<Pomieszczenie> loadPlanPomieszczenia(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return listaZJson<Pomieszczenie>(d, "pomieszczenia"); });
+    const auto plik = planJsonFile(pdfPath);
+    auto o = plik ? odczytajLagodnie(*plik, ZakresOdczytu::Wszystko) : std::nullopt;
+    if (!o)
+        return {};
+    zglosPomieszczenia(*o, *plik);
+    return std::move(o->dane.pomieszczenia);
 }
 
 std::pair<int64_t, int64_t> loadPlanSeq(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) {
-        return std::pair<int64_t, int64_t>(licznikZJson(d, "notatka"), licznikZJson(d, "rysunek"));
+    return zPliku(pdfPath, [](const OdczytanyPlan& o) {
+        return std::pair<int64_t, int64_t>(o.dane.licznikNotatek, o.dane.licznikRysunkow);
     });
 }
 
 int64_t loadPlanPomieszczenieSeq(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return licznikZJson(d, "pomieszczenie"); });
+    return zPliku(pdfPath, [](const OdczytanyPlan& o) { return o.dane.licznikPomieszczen; });
 }
 
 LicznikiKodow loadPlanKody(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return kodyZJson(d, "kody"); });
+    return zPliku(pdfPath, [](const OdczytanyPlan& o) { return o.dane.kody; });
 }
 
 std::optional<QString> loadPlanKodOstatni(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return kodZJson(d); });
+    return zPliku(pdfPath, [](const OdczytanyPlan& o) { return o.dane.kodOstatni; });
 }
 
 LicznikiKodow loadPlanInstalacje(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return kodyZJson(d, "instalacje"); });
+    return zPliku(pdfPath, [](const OdczytanyPlan& o) { return o.dane.instalacje; });
 }
 
 ObrotStron loadPlanObrot(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return obrotZJson(d); });
+    return zPliku(pdfPath, [](const OdczytanyPlan& o) { return o.dane.obrot; });
 }
 
 std::optional<QString> loadPlanShaPdf(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return sumaZJson(d); });
+    return zPliku(pdfPath, [](const OdczytanyPlan& o) { return o.dane.sha256Pdf; });
 }
 
 std::optional<double> loadPlanSkalaPtNaMetr(const QString& pdfPath)
 {
-    return zPliku(pdfPath, [](const Json& d) { return skalaZJson(d); });
+    return zPliku(pdfPath, [](const OdczytanyPlan& o) { return o.dane.skalaPtNaMetr; });
 }
 
 std::pair<int64_t, int64_t> migratePlanSeq(QList<Note>& notes, QList<Stroke>& strokes,
@@ -354,9 +254,14 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
     if (pom > 0)
         l.emplace_back("pomieszczenie", Json(pom));
 
+    // The whole text in one buffer sized up front: no regrowth copies of a big plan's text.
+    size_t rozmiar = 1024 + static_cast<size_t>(notes.size()) * 320 + static_cast<size_t>(kody.size()) * 32;
+    for (const Stroke& st : strokes)
+        rozmiar += 96 + static_cast<size_t>(st.nazwa.size()) * 3 + st.pts.size() * (kMaksZnakowDouble + 1);
+    for (const Pomieszczenie& p : pomieszczenia)
+        rozmiar += 256 + p.pts.size() * (kMaksZnakowDouble + 1);
     std::string out;
-    out.reserve(static_cast<size_t>(notes.size()) * 256 + static_cast<size_t>(strokes.size()) * 128 +
-                static_cast<size_t>(pomieszczenia.size()) * 256 + 1024);
+    out.reserve(rozmiar);
     out += "{\"licznik\":";
     zapiszJson(Json(std::move(l)), out);
     // Records are written one by one, so no tree of the whole document is built.
@@ -364,7 +269,7 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
     for (qsizetype i = 0; i < notes.size(); ++i) {
         if (i)
             out += ',';
-        zapiszJson(notes[i].toJson(), out);
+        notes[i].dopiszJson(out);
     }
     out += "],\"rysunki\":[";
     for (qsizetype i = 0; i < strokes.size(); ++i) {
@@ -376,7 +281,7 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
     for (qsizetype i = 0; i < pomieszczenia.size(); ++i) {
         if (i)
             out += ',';
-        zapiszJson(pomieszczenia[i].toJson(), out);
+        pomieszczenia[i].dopiszJson(out);
     }
     out += ']';
     if (skalaPtNaMetr && *skalaPtNaMetr > 0) {
@@ -410,16 +315,16 @@ void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<
 
     // Values the caller leaves out are kept from the file as it is now.
     const bool potrzebnyStary = !kodOstatni || !opcje.obrot || !opcje.skalaPtNaMetr || !sumaDoJson(opcje.sha256Pdf);
-    const std::optional<Json> stary = potrzebnyStary ? dekodujLagodnie(pdfPath) : std::nullopt;
-    const Json pusty = Json::obiekt();
-    const Json& s = stary && stary->isObject() ? *stary : pusty;
+    const auto plik = potrzebnyStary ? planJsonFile(pdfPath) : std::nullopt;
+    const auto stary = plik ? odczytajLagodnie(*plik, ZakresOdczytu::BezList) : std::nullopt;
+    const PlanDokument s = stary ? stary->dane : PlanDokument{};
 
-    const std::optional<QString> kod = kodOstatni ? kodOstatni : kodZJson(s);
-    const ObrotStron obrot = opcje.obrot ? *opcje.obrot : obrotZJson(s);
-    const std::optional<double> skala = opcje.skalaPtNaMetr ? opcje.skalaPtNaMetr : skalaZJson(s);
+    const std::optional<QString> kod = kodOstatni ? kodOstatni : s.kodOstatni;
+    const ObrotStron obrot = opcje.obrot ? *opcje.obrot : s.obrot;
+    const std::optional<double> skala = opcje.skalaPtNaMetr ? opcje.skalaPtNaMetr : s.skalaPtNaMetr;
     std::optional<QString> suma = sumaDoJson(opcje.sha256Pdf);
     if (!suma)
-        suma = sumaZJson(s);
+        suma = s.sha256Pdf;
 
     const std::string tekst = tekstPlanuJson(notes, strokes, licznikNotatek, licznikRysunkow, kod, kody,
                                              pomieszczenia, licznikPomieszczen, obrot, suma, skala);

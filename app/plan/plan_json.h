@@ -43,6 +43,7 @@ struct PlanDokument {
 };
 
 // Throws BladPlanu when the file exists but is not JSON or holds a bad note; no file: empty.
+// A stroke or room that cannot be read is left out (and logged); the rest of its list stays.
 QList<Note> loadPlanNotes(const QString& pdfPath);
 QList<Stroke> loadPlanStrokes(const QString& pdfPath);
 QList<Pomieszczenie> loadPlanPomieszczenia(const QString& pdfPath);
@@ -88,3 +89,5 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
 
 // Reads and decodes a JSON file with the size cap; throws BladPlanu (with the reason).
 Json czytajPlikJson(const QString& plik, qint64 maksRozmiar = kMaksRozmiarPlanuJson);
+// The bytes of a file with the same checks (a file, not above the cap, not growing meanwhile).
+QByteArray czytajBajtyPliku(const QString& plik, qint64 maksRozmiar);

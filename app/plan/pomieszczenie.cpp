@@ -61,7 +61,42 @@ Json Pomieszczenie::toJson() const
     return Json(std::move(o));
 }
 
+void Pomieszczenie::dopiszJson(std::string& out) const
+{
+    out += "{\"id\":";
+    dopiszInt(id, out);
+    out += ",\"page\":";
+    dopiszInt(page, out);
+    out += ",\"pts\":";
+    pole::dopiszPunkty(pts, out);
+    out += ",\"oznaczenie\":";
+    dopiszNapisJson(oznaczenie, out);
+    out += ",\"rgb\":";
+    dopiszInt(rgb, out);
+    out += ",\"ts\":";
+    dopiszInt(ts, out);
+    if (!parametry.empty()) {
+        out += ",\"parametry\":{";
+        bool pierwszy = true;
+        for (const auto& [k, v] : parametry) {
+            if (!pierwszy)
+                out += ',';
+            pierwszy = false;
+            dopiszNapisJson(k, out);
+            out += ':';
+            dopiszNapisJson(v, out);
+        }
+        out += '}';
+    }
+    out += '}';
+}
+
 Pomieszczenie Pomieszczenie::fromJson(const Json& j)
+{
+    return zPol(j, nullptr);
+}
+
+Pomieszczenie Pomieszczenie::zPol(const Json& j, const std::vector<double>* punkty)
 {
     if (!j.isObject())
         throw BladRekordu("pomieszczenie nie jest obiektem");
@@ -77,7 +112,7 @@ Pomieszczenie Pomieszczenie::fromJson(const Json& j)
     if (!page.isNumber())
         throw BladRekordu("pomieszczenie ma stronę złego typu");
     p.page = pole::naInt(page.asDouble());
-    p.pts = pole::punkty(j, "pts");
+    p.pts = punkty ? *punkty : pole::punkty(j, "pts");
     if (const Json* oz = j.find("oznaczenie"); oz && !oz->isNull())
         p.oznaczenie = jakoTekst(*oz);
     if (auto hp = hpZParametrow(p.parametry))

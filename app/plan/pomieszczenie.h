@@ -34,7 +34,11 @@ struct Pomieszczenie {
     QString opis() const;
 
     Json toJson() const;
+    // The same text zapiszJson(toJson()) gives, without building the tree.
+    void dopiszJson(std::string& out) const;
     // Throws BladRekordu for a missing page or a non-numeric coordinate.
     static Pomieszczenie fromJson(const Json& j);
+    // The same rules with "pts" given apart, as Stroke::zPol takes it.
+    static Pomieszczenie zPol(const Json& j, const std::vector<double>* punkty);
     friend bool operator==(const Pomieszczenie&, const Pomieszczenie&) = default;
 };

@@ -5,6 +5,12 @@
 #include <cmath>
 #include <limits>
 
+void dopiszNapisJson(const QString& s, std::string& out)
+{
+    const QByteArray utf8 = s.toUtf8();
+    dopiszNapisJson(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), out);
+}
+
 namespace pole {
 
 int naInt(double d)
@@ -73,6 +79,25 @@ std::optional<double> liczbaLubNull(const Json& j, const char* klucz)
     return v->asDouble();
 }
 
+void dopiszPunkty(const std::vector<double>& pts, std::string& out)
+{
+    // Numbers gathered in a local block and appended a block at a time.
+    char blok[4096];
+    char* p = blok;
+    *p++ = '[';
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (p > blok + sizeof blok - (kMaksZnakowDouble + 2)) {
+            out.append(blok, p);
+            p = blok;
+        }
+        if (i)
+            *p++ = ',';
+        p = zapiszDouble(pts[i], p);
+    }
+    *p++ = ']';
+    out.append(blok, p);
+}
+
 std::vector<double> punkty(const Json& j, const char* klucz)
 {
     const Json& v = wymagane(j, klucz);
@@ -136,6 +161,61 @@ Json Note::toJson() const
     return Json(std::move(o));
 }
 
+void Note::dopiszJson(std::string& out) const
+{
+    auto napisLubNull = [&out](const std::optional<QString>& v) {
+        if (v)
+            dopiszNapisJson(*v, out);
+        else
+            out += "null";
+    };
+    auto liczbaLubNull = [&out](const auto& v) {
+        if (v)
+            dopiszInt(*v, out);
+        else
+            out += "null";
+    };
+    out += "{\"id\":";
+    dopiszInt(id, out);
+    out += ",\"nr\":";
+    dopiszInt(nr, out);
+    out += ",\"page\":";
+    dopiszInt(page, out);
+    out += ",\"x\":";
+    dopiszDouble(x, out);
+    out += ",\"y\":";
+    dopiszDouble(y, out);
+    out += ",\"text\":";
+    dopiszNapisJson(text, out);
+    out += ",\"photo\":";
+    napisLubNull(photo);
+    out += ",\"ts\":";
+    dopiszInt(ts, out);
+    out += ",\"photoTs\":";
+    liczbaLubNull(photoTs);
+    out += ",\"audio\":";
+    napisLubNull(audio);
+    out += ",\"audioMs\":";
+    liczbaLubNull(audioMs);
+    if (wideo) {
+        out += ",\"wideo\":";
+        dopiszNapisJson(*wideo, out);
+    }
+    if (icon) {
+        out += ",\"icon\":";
+        dopiszInt(*icon, out);
+    }
+    if (rgb) {
+        out += ",\"rgb\":";
+        dopiszInt(*rgb, out);
+    }
+    if (oog) {
+        out += ",\"oog\":";
+        dopiszNapisJson(*oog, out);
+    }
+    out += '}';
+}
+
 Note Note::fromJson(const Json& j)
 {
     if (!j.isObject())
@@ -187,27 +267,28 @@ Json Stroke::toJson() const
 void Stroke::dopiszJson(std::string& out) const
 {
     out += "{\"id\":";
-    out += std::to_string(id);
+    dopiszInt(id, out);
     out += ",\"page\":";
-    out += std::to_string(page);
-    out += ",\"pts\":[";
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (i)
-            out += ',';
-        dopiszDouble(pts[i], out);
-    }
-    out += "],\"color\":";
-    out += std::to_string(color);
+    dopiszInt(page, out);
+    out += ",\"pts\":";
+    pole::dopiszPunkty(pts, out);
+    out += ",\"color\":";
+    dopiszInt(color, out);
     out += ",\"width\":";
     dopiszDouble(width, out);
     if (!nazwa.isEmpty()) {
         out += ",\"nazwa\":";
-        zapiszJson(Json(nazwa), out);
+        dopiszNapisJson(nazwa, out);
     }
     out += '}';
 }
 
 Stroke Stroke::fromJson(const Json& j)
+{
+    return zPol(j, nullptr);
+}
+
+Stroke Stroke::zPol(const Json& j, const std::vector<double>* punkty)
 {
     if (!j.isObject())
         throw BladRekordu("rysunek nie jest obiektem");
@@ -220,7 +301,7 @@ Stroke Stroke::fromJson(const Json& j)
     s.page = pole::naInt(page.asDouble());
     s.color = color.isInt() ? color.asInt() : pole::naInt64(color.asDouble());
     s.width = width.asDouble();
-    s.pts = pole::punkty(j, "pts");
+    s.pts = punkty ? *punkty : pole::punkty(j, "pts");
     if (auto id = pole::liczbaLubNull(j, "id"))
         s.id = j.find("id")->isInt() ? j.find("id")->asInt() : pole::naInt64(*id);
     s.nazwa = pole::napisLubNull(j, "nazwa").value_or(QString());

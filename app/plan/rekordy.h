@@ -34,6 +34,8 @@ struct Note {
     std::optional<QString> oog;
 
     Json toJson() const;
+    // The same text zapiszJson(toJson()) gives, without building the tree (saves of big plans).
+    void dopiszJson(std::string& out) const;
     // Throws BladRekordu for a missing or mistyped required field.
     static Note fromJson(const Json& j);
     friend bool operator==(const Note&, const Note&) = default;
@@ -51,8 +53,14 @@ struct Stroke {
     // The same text zapiszJson(toJson()) gives, without building the tree (saves of big plans).
     void dopiszJson(std::string& out) const;
     static Stroke fromJson(const Json& j);
+    // The same rules with "pts" given apart when a reader took it as a list of numbers already
+    // (then `j` holds no "pts").
+    static Stroke zPol(const Json& j, const std::vector<double>* punkty);
     friend bool operator==(const Stroke&, const Stroke&) = default;
 };
+
+// A text as a quoted JSON string, the way Json(text) is written.
+void dopiszNapisJson(const QString& s, std::string& out);
 
 // Helpers shared by the record readers: typed fields with the file's tolerance rules.
 namespace pole {
@@ -64,4 +72,6 @@ std::optional<QString> napisLubNull(const Json& j, const char* klucz);
 std::optional<int64_t> calkowitaLubNull(const Json& j, const char* klucz);
 std::optional<double> liczbaLubNull(const Json& j, const char* klucz);
 std::vector<double> punkty(const Json& j, const char* klucz);
+// A list of points as a JSON array of doubles.
+void dopiszPunkty(const std::vector<double>& pts, std::string& out);
 } // namespace pole

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -36,6 +40,89 @@ TEST(JsonDom, DoubleWracaBezStratyPoZapisie)
         const Json j = parseJson(s);
         ASSERT_TRUE(j.isDouble()) << s;
         EXPECT_EQ(j.asDouble(), d) << s;
+    }
+}
+
+// Every double, written: reads back to itself, with as few digits as the standard library's
+// shortest form, laid out fixed for decimal exponents -7 < e < 21 and exponential otherwise.
+TEST(JsonDom, DoubleNajkrotszyIDokladnyDlaLosowychBitow)
+{
+    std::mt19937_64 los(11);
+    for (int i = 0; i < 200000; ++i) {
+        double d = 0;
+        if (i % 2) {
+            const uint64_t bity = los();
+            std::memcpy(&d, &bity, sizeof d);
+            if (!std::isfinite(d))
+                continue;
+        } else {
+            d = std::uniform_real_distribution<double>(-3000, 3000)(los);
+        }
+        std::string s;
+        dopiszDouble(d, s);
+        double z = 0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), z);
+        ASSERT_TRUE(r.ec == std::errc() && r.ptr == s.data() + s.size()) << s;
+        ASSERT_EQ(std::memcmp(&z, &d, sizeof d), 0) << s;
+
+        char wzor[64];
+        const auto w = std::to_chars(wzor, wzor + sizeof wzor, d, std::chars_format::scientific);
+        const std::string_view naukowy(wzor, static_cast<size_t>(w.ptr - wzor));
+        const size_t e = naukowy.find('e');
+        const int wykladnik = std::stoi(std::string(naukowy.substr(e + 1)));
+        size_t cyfrWzoru = 0;
+        for (char c : naukowy.substr(0, e))
+            cyfrWzoru += c >= '0' && c <= '9';
+        const bool wykladniczy = s.find('e') != std::string::npos;
+        ASSERT_EQ(wykladniczy, d != 0 && (wykladnik >= 21 || wykladnik < -6)) << s;
+        std::string mantysa = wykladniczy ? s.substr(0, s.find('e')) : s;
+        std::string cyfry;
+        for (char c : mantysa)
+            if (c >= '0' && c <= '9')
+                cyfry += c;
+        cyfry.erase(0, std::min(cyfry.find_first_not_of('0'), cyfry.size()));
+        while (!cyfry.empty() && cyfry.back() == '0')
+            cyfry.pop_back();
+        ASSERT_EQ(cyfry.size(), d == 0 ? 0 : cyfrWzoru) << s << " " << naukowy;
+    }
+}
+
+// Decimal texts of every shape read to the double the standard library reads from them.
+TEST(JsonDom, LiczbaCzytanaJakBibliotekaStandardowa)
+{
+    std::mt19937_64 los(5);
+    auto cyfry = [&](int n, bool pierwszaNiezerowa) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += static_cast<char>('0' + (i == 0 && pierwszaNiezerowa ? 1 + los() % 9 : los() % 10));
+        return t;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        std::string t = los() % 4 == 0 ? "-" : "";
+        const int calkowitych = static_cast<int>(los() % 21);
+        t += calkowitych == 0 ? "0" : cyfry(calkowitych, true);
+        const int ulamkowych = static_cast<int>(los() % 22);
+        if (ulamkowych > 0 || calkowitych == 0)
+            t += "." + std::string(los() % 3 == 0 ? los() % 12 : 0, '0') + cyfry(std::max(ulamkowych, 1), false);
+        if (los() % 3 == 0)
+            t += (los() % 2 ? "e" : "E") + std::string(los() % 2 ? "-" : "+") + std::to_string(los() % 40);
+        if (t.find_first_of(".eE") == std::string::npos)
+            t += ".0";
+        double oczekiwana = 0;
+        std::from_chars(t.data(), t.data() + t.size(), oczekiwana);
+        const Json j = parseJson(t);
+        ASSERT_TRUE(j.isDouble()) << t;
+        const double d = j.asDouble();
+        ASSERT_EQ(std::memcmp(&d, &oczekiwana, sizeof d), 0) << t;
+    }
+    const std::pair<const char*, int64_t> calkowite[] = {
+        {"0", 0}, {"-0", 0}, {"999999999999999999", 999999999999999999LL}, {"-1000000000000000000", -1000000000000000000LL},
+        {"1700000000000", 1700000000000LL},
+    };
+    for (const auto& [t, v] : calkowite) {
+        const Json j = parseJson(t);
+        ASSERT_TRUE(j.isInt()) << t;
+        EXPECT_EQ(j.asInt(), v) << t;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "app/diag/dziennik.h"
 #include "app/plan/otwarcie.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,7 +120,7 @@ TEST(PlanJson, OdczytNotatkiWedlugRegul)
               QStringLiteral("abc"));
 }
 
-TEST(PlanJson, SzybkiZapisRysunkuDajeTenSamTekst)
+TEST(PlanJson, SzybkiZapisRekordowDajeTenSamTekst)
 {
     const Stroke rysunki[] = {
         {1, 1, {}, 0, 1, {}},
@@ -128,6 +131,33 @@ TEST(PlanJson, SzybkiZapisRysunkuDajeTenSamTekst)
         std::string szybki;
         s.dopiszJson(szybki);
         EXPECT_EQ(szybki, zapiszJson(s.toJson()));
+    }
+    Note pelna = notatka(-5, 0, 7);
+    pelna.text = QStringLiteral("a\\b\"c\u0001\t\u20ac") + QString::fromUcs4(U"\U0001F600");
+    pelna.photo = QStringLiteral("f.jpg");
+    pelna.photoTs = -1;
+    pelna.audio = QString();
+    pelna.audioMs = 0;
+    pelna.wideo = QStringLiteral("w.mp4");
+    pelna.icon = -2;
+    pelna.rgb = 0xFFFFFF;
+    pelna.oog = QStringLiteral("007");
+    pelna.x = -1e-300;
+    for (const Note& n : {notatka(1, 2, 3), pelna}) {
+        std::string szybki;
+        n.dopiszJson(szybki);
+        EXPECT_EQ(szybki, zapiszJson(n.toJson()));
+    }
+    const Pomieszczenie pomieszczenia[] = {
+        Pomieszczenie(1, 1, {}, QString(), 0),
+        Pomieszczenie(-2, 3, {0.5, 1e22}, QStringLiteral("0.1 \"Hol\""), 0x123456, 99,
+                      ParametryPomieszczenia{{QStringLiteral("E [lx]"), QStringLiteral("500")},
+                                             {QStringLiteral("E [lx]"), QStringLiteral("zapis\ndwa")}}),
+    };
+    for (const Pomieszczenie& p : pomieszczenia) {
+        std::string szybki;
+        p.dopiszJson(szybki);
+        EXPECT_EQ(szybki, zapiszJson(p.toJson()));
     }
 }
 
@@ -352,15 +382,46 @@ TEST(PlanJson, BrakPlikuDajePusteWartosci)
     EXPECT_FALSE(loadPlanKodOstatni(f.pdf()));
 }
 
-TEST(PlanJson, JedenZlyRekordOproznaTylkoSwojaListe)
+// A damaged stroke or room costs only itself: the rest of its list is read, survives the save
+// that opening the plan makes, and the log names what was left out.
+TEST(PlanJson, UszkodzonyRekordPomijanyResztaListyZostaje)
 {
+    QFile fixture(QStringLiteral(KELVARO_TEST_DATA "/plan/uszkodzony_rysunek_i_pomieszczenie.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     FolderPlanu f;
-    f.zapisz(QStringLiteral("zalaczniki/plan.json"),
-             R"({"notatki":[],"rysunki":[{"page":1,"pts":[],"color":1,"width":1},{"page":1}],)"
-             R"("pomieszczenia":[{"id":1,"page":1,"pts":[]},{"id":2,"pts":[]}],"licznik":{"notatka":3}})");
-    EXPECT_TRUE(loadPlanStrokes(f.pdf()).isEmpty());
-    EXPECT_TRUE(loadPlanPomieszczenia(f.pdf()).isEmpty());
-    EXPECT_EQ(loadPlanSeq(f.pdf()).first, 3);
+    f.pdfPlanu();
+    f.zapisz(QStringLiteral("zalaczniki/plan.json"), fixture.readAll());
+
+    auto idRysunkow = [&] {
+        std::vector<int64_t> id;
+        for (const Stroke& s : loadPlanStrokes(f.pdf()))
+            id.push_back(s.id);
+        return id;
+    };
+    auto idPomieszczen = [&] {
+        std::vector<int64_t> id;
+        for (const Pomieszczenie& p : loadPlanPomieszczenia(f.pdf()))
+            id.push_back(p.id);
+        return id;
+    };
+    EXPECT_EQ(idRysunkow(), (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(idPomieszczen(), (std::vector<int64_t>{1, 3}));
+    const QStringList log = Dziennik::ostatnie();
+    auto jest = [&](const QString& poczatek, const QString& nr) {
+        return std::any_of(log.begin(), log.end(), [&](const QString& l) {
+            return l.contains(poczatek) && l.contains(f.json()) && l.contains(nr);
+        });
+    };
+    EXPECT_TRUE(jest(QStringLiteral("[UWAGA] PLAN pominięto uszkodzony rysunek"), QStringLiteral("nr 2: brak pola \"color\"")));
+    EXPECT_TRUE(jest(QStringLiteral("[UWAGA] PLAN pominięto uszkodzone pomieszczenie"), QStringLiteral("nr 2: zły typ pola \"pts\"")));
+
+    // No checksum stored: opening saves at once, and that save must keep the readable records.
+    const OtwartyPlan o = otworzDanePlanu(f.pdf());
+    ASSERT_TRUE(o.zapisano);
+    EXPECT_EQ(o.dane.notes.size(), 1);
+    EXPECT_EQ(idRysunkow(), (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(idPomieszczen(), (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(loadPlanStrokes(f.pdf())[1].nazwa, QStringLiteral("Ściana"));
 }
 
 // Hostile and damaged files: every loader survives; the notes loader refuses, the file stays.

@@ -1,0 +1,28 @@
+#pragma once
+// Reading the text of a plan JSON file straight into the plan's records, without a tree of the
+// whole document: the loaders and the opening of a plan go through here.
+
+#include "app/plan/plan_json.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct OdczytanyPlan {
+    PlanDokument dane;
+    bool obiekt = false;                     // the top level is an object (not the oldest bare list)
+    std::optional<std::string> bladNotatek;  // why the notes cannot be read: the plan must not open
+    // Strokes and rooms that could not be read, each "nr N: reason"; the rest of the list stays.
+    QStringList pominieteRysunki;
+    QStringList pominietePomieszczenia;
+};
+
+enum class ZakresOdczytu {
+    Wszystko,
+    BezList,  // counters, codes, rotation, scale and checksum only; the record lists are skipped
+};
+
+// Throws BladJson when the text is not valid JSON (as parseJson refuses it).
+OdczytanyPlan odczytajPlanJson(std::string_view tekst, ZakresOdczytu zakres = ZakresOdczytu::Wszystko);
