@@ -297,18 +297,27 @@ std::string_view CzytnikJson::napisDo(std::string& bufor)
 
 namespace {
 
-// Eight ASCII digits in one little-endian word: true when every byte is '0'..'9'.
-bool osiemCyfr(uint64_t v)
+constexpr uint64_t kPotegiCalkowite[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// How many of the eight bytes of a little-endian word, from its first, are ASCII digits.
+int cyfrNaPoczatku(uint64_t v)
 {
     constexpr uint64_t gorne = 0xF0F0F0F0F0F0F0F0ULL;
     constexpr uint64_t trojki = 0x3030303030303030ULL;
-    return (v & gorne) == trojki && ((v + 0x0606060606060606ULL) & gorne) == trojki;
+    // A byte is a digit when its high half is 3, before and after adding 6. A carry out of a
+    // non-digit byte only reaches bytes after it, which are not counted anyway.
+    const uint64_t inne = ((v & gorne) ^ trojki) | (((v + 0x0606060606060606ULL) & gorne) ^ trojki);
+    return inne == 0 ? 8 : std::countr_zero(inne) / 8;
 }
 
-// Their value: neighbouring digits joined into pairs, pairs into fours, fours into eight.
-uint64_t wartoscOsmiu(uint64_t v)
+// The value of the first n (1..8) digit bytes of the word: they are moved to its top, so the
+// bytes below count as leading zeros; then neighbouring digits are joined into pairs, pairs into
+// fours, fours into eight.
+uint64_t wartoscCyfr(uint64_t v, int n)
 {
     v -= 0x3030303030303030ULL;
+    if (n < 8)
+        v <<= 8 * (8 - n);
     v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
     v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
     return (v & 0xFFFFFFFFULL) * 10000 + (v >> 32);
@@ -323,14 +332,22 @@ void zbierzCyfry(const char*& pozycja, const char* end, uint64_t& wartosc, int& 
     uint64_t w = wartosc;
     int cyfr = licznik;
     if constexpr (std::endian::native == std::endian::little) {
-        while (cyfr <= 11 && end - p >= 8) {
+        // Up to eight digits per step while the word lies inside the text.
+        while (end - p >= 8) {
             uint64_t v;
             std::memcpy(&v, p, 8);
-            if (!osiemCyfr(v))
+            const int n = cyfrNaPoczatku(v);
+            if (n == 0 || cyfr + n > 19)
                 break;
-            w = w * 100000000 + wartoscOsmiu(v);
-            cyfr += 8;
-            p += 8;
+            w = w * kPotegiCalkowite[n] + wartoscCyfr(v, n);
+            cyfr += n;
+            p += n;
+            if (n < 8) {
+                pozycja = p;
+                wartosc = w;
+                licznik = cyfr;
+                return;
+            }
         }
     }
     for (; p != end; ++p) {

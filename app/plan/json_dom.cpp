@@ -97,15 +97,24 @@ void dwieCyfry(char* p, uint32_t v)
     std::memcpy(p, kPary + 2 * v, 2);
 }
 
-// Exactly eight digits of v (below 10^8), leading zeros included.
+// Exactly eight digits of v (below 10^8), leading zeros included, computed in lanes of one
+// word: two fours, then four pairs, then eight single digits.
 void osiemCyfr(char* p, uint32_t v)
 {
-    const uint32_t gora = v / 10000;
-    const uint32_t dol = v % 10000;
-    dwieCyfry(p, gora / 100);
-    dwieCyfry(p + 2, gora % 100);
-    dwieCyfry(p + 4, dol / 100);
-    dwieCyfry(p + 6, dol % 100);
+    const uint64_t czworki = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
+    // Each four-digit lane split into hundreds and the rest (x * 10486 >> 20 is x / 100 below 10^4).
+    const uint64_t setki = ((czworki * 10486) >> 20) & 0x0000007F0000007FULL;
+    const uint64_t pary = setki | ((czworki - setki * 100) << 16);
+    // Each pair lane split into tens and ones (x * 103 >> 10 is x / 10 below 100).
+    const uint64_t dziesiatki = ((pary * 103) >> 10) & 0x000F000F000F000FULL;
+    const uint64_t cyfry = dziesiatki | ((pary - dziesiatki * 10) << 8);
+    const uint64_t znaki = cyfry + 0x3030303030303030ULL;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &znaki, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = static_cast<char>(znaki >> (8 * i));
+    }
 }
 
 // Decimal digits of v written to end at `koniec`; returns where they start.

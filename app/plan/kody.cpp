@@ -85,9 +85,20 @@ QString normNumerKodu(const QString& t)
     return t;
 }
 
+// An entry number with a fraction ("_1.2=") needs a digit, "." or ",", digit somewhere; most
+// texts have none, and every opened note passes here.
+static bool maCyfreZKropka(const QString& text)
+{
+    auto cyfra = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+        if ((text[i] == u'.' || text[i] == u',') && cyfra(text[i - 1]) && cyfra(text[i + 1]))
+            return true;
+    return false;
+}
+
 QString kanonizujKody(const QString& text)
 {
-    if (!text.contains(u'#'))
+    if (!text.contains(u'#') || !maCyfreZKropka(text))
         return text;
     QString out;
     qsizetype poz = 0;

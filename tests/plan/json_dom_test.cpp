@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,21 @@ TEST(JsonDom, DoubleNajkrotszyIDokladnyDlaLosowychBitow)
         while (!cyfry.empty() && cyfry.back() == '0')
             cyfry.pop_back();
         ASSERT_EQ(cyfry.size(), d == 0 ? 0 : cyfrWzoru) << s << " " << naukowy;
+    }
+}
+
+TEST(JsonDom, LiczbyCalkowiteJakBibliotekaStandardowa)
+{
+    std::vector<int64_t> wartosci = {0, -1, 9, 10, 99, 100, 99999999, 100000000, 100000001, 1700000000000,
+                                     std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    std::mt19937_64 los(3);
+    for (int i = 0; i < 20000; ++i)
+        wartosci.push_back(static_cast<int64_t>(los()) >> (los() % 64));
+    for (int64_t v : wartosci) {
+        std::string s;
+        dopiszInt(v, s);
+        ASSERT_EQ(s, std::to_string(v));
+        ASSERT_EQ(parseJson(s).asInt(), v) << s;
     }
 }
 

@@ -45,6 +45,8 @@ TEST(Kody, NormalizacjaNumerowIKanonizacja)
         {"#R2D2_0.7=", "#R2D2_007="},
         {"#2R_1.2=", "#2R_1.2="},
         {"bez kodów", "bez kodów"},
+        {"Gniazdo, okno 2, 3\n#ROZ_1=", "Gniazdo, okno 2, 3\n#ROZ_1="},
+        {"Uwagi: 1, 2\n#ROZ_3,5=x", "Uwagi: 1, 2\n#ROZ_035=x"},
     };
     for (const auto& [we, wy] : kanon)
         EXPECT_EQ(kanonizujKody(we), wy) << we.toStdString();
