@@ -370,6 +370,7 @@ void zbierzCyfry(const char*& pozycja, const char* end, uint64_t& wartosc, int& 
 // 10^|e| (|e| <= 27) are exact and the one operation is correctly rounded. Rounding that to a
 // double again is exact unless the extended result lies on a midpoint between two doubles
 // (dropped bits 100...0); then, and on other machines, none and the caller reads the text.
+// Valgrind computes x87 in double precision: under it such numbers may be one unit off.
 std::optional<double> rozszerzona(uint64_t w, int e)
 {
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER)
