@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 const QColor kTlo(0x8A, 0x8A, 0x8A);
@@ -320,34 +321,63 @@ void WidokStron::rysujStrone(QPainter& p, int i, const QRectF& rUkladu)
     const QPointF poczatek = widocznyUklad().topLeft();
     const QRectF r(QPointF(std::round(rUkladu.left() - poczatek.x()), std::round(rUkladu.top() - poczatek.y())),
                    rUkladu.size());
-    // Drop shadow, then the paper.
-    p.fillRect(r.translated(3, 4), QColor(0, 0, 0, 40));
-    p.fillRect(r.translated(1, 2), QColor(0, 0, 0, 60));
-    p.fillRect(r, Qt::white);
-    const QRectF widoczny = r.intersected(QRectF(QPointF(0, 0), viewport()->size()));
-    if (const QImage* pg = pamiec_.podglad(i)) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(r, *pg);
+    // Drop shadow: only its strips right of and below the page show, so only they are blended.
+    for (const auto& [dx, dy, alfa] : {std::tuple{3.0, 4.0, 40}, std::tuple{1.0, 2.0, 60}}) {
+        const QColor cien(0, 0, 0, alfa);
+        p.fillRect(QRectF(r.right(), r.top() + dy, dx, r.height() - dy), cien);
+        p.fillRect(QRectF(r.left() + dx, r.bottom(), r.width(), dy), cien);
     }
+    const QRectF widoczny = r.intersected(QRectF(QPointF(0, 0), viewport()->size()));
     const double s = uklad_.skala();
-    auto rysujPoziom = [&](double skala) {
+    struct Poziom {
+        QSize calosc;
+        double f;
+        Zakres z;
+        int poz;
+    };
+    auto poziom = [&](double skala) {
         const QSize calosc = RendererKafli::rozmiarPikseli(uklad_.rozmiarPt(i), skala);
         const double f = s / skala;
-        const Zakres z = zakresKafli(calosc, QRectF((widoczny.topLeft() - r.topLeft()) / f, widoczny.size() / f));
-        const int poz = RendererKafli::poziom(skala);
-        for (int ky = z.y0; ky <= z.y1; ++ky)
-            for (int kx = z.x0; kx <= z.x1; ++kx)
-                if (const QImage* k = pamiec_.kafel({i, poz, kx, ky})) {
-                    const QRect o = RendererKafli::obszarKafla(calosc, kx, ky);
-                    if (f == 1.0)
+        return Poziom{calosc, f,
+                      zakresKafli(calosc, QRectF((widoczny.topLeft() - r.topLeft()) / f, widoczny.size() / f)),
+                      RendererKafli::poziom(skala)};
+    };
+    auto pelny = [&](const Poziom& l) {
+        for (int ky = l.z.y0; ky <= l.z.y1; ++ky)
+            for (int kx = l.z.x0; kx <= l.z.x1; ++kx)
+                if (!pamiec_.maKafel({i, l.poz, kx, ky}))
+                    return false;
+        return true;
+    };
+    auto rysujPoziom = [&](const Poziom& l) {
+        for (int ky = l.z.y0; ky <= l.z.y1; ++ky)
+            for (int kx = l.z.x0; kx <= l.z.x1; ++kx)
+                if (const QImage* k = pamiec_.kafel({i, l.poz, kx, ky})) {
+                    const QRect o = RendererKafli::obszarKafla(l.calosc, kx, ky);
+                    if (l.f == 1.0)
                         p.drawImage(r.topLeft() + o.topLeft(), *k);
                     else
-                        p.drawImage(QRectF(r.topLeft() + QPointF(o.topLeft()) * f, QSizeF(o.size()) * f), *k);
+                        p.drawImage(QRectF(r.topLeft() + QPointF(o.topLeft()) * l.f, QSizeF(o.size()) * l.f), *k);
                 }
     };
-    if (poprzedniaSkala_ > 0 && std::abs(poprzedniaSkala_ - s) > 1e-9)
-        rysujPoziom(poprzedniaSkala_);
-    rysujPoziom(s);
+    // What lies under the sharp tiles is drawn only where they are missing: paper, the preview,
+    // the tiles of the zoom the view comes from.
+    const Poziom biezacy = poziom(s);
+    if (!pelny(biezacy)) {
+        const bool zmiana = poprzedniaSkala_ > 0 && std::abs(poprzedniaSkala_ - s) > 1e-9;
+        const std::optional<Poziom> poprzedni = zmiana ? std::optional<Poziom>(poziom(poprzedniaSkala_)) : std::nullopt;
+        if (!poprzedni || !pelny(*poprzedni)) {
+            p.fillRect(widoczny, Qt::white);
+            if (const QImage* pg = pamiec_.podglad(i)) {
+                const double k = pg->width() / std::max(1.0, r.width());
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.drawImage(widoczny, *pg, QRectF((widoczny.topLeft() - r.topLeft()) * k, widoczny.size() * k));
+            }
+        }
+        if (poprzedni)
+            rysujPoziom(*poprzedni);
+    }
+    rysujPoziom(biezacy);
     rysujZaznaczenie(p, i + 1, r.topLeft());
 
     skale_.insert(i + 1, r.width() / std::max(1e-9, strony_[i].rozmiar().width()));

@@ -152,6 +152,40 @@ TEST(WidokStron, WarstwyRysowaneNaKazdejStronieZJejUkladem)
     EXPECT_EQ(img.pixelColor(v.naWidok(1, {300, 400})), QColor(Qt::red));
 }
 
+TEST(WidokStron, KrokZoomuPokazujeStaryObrazZanimPrzyjdaOstreKafle)
+{
+    StronaTestowa a;
+    a.media = QRectF(0, 0, 600, 800);
+    a.znaczniki = {{300, 400}, {450, 700}};
+    Widok v(pdfTestowy({a, a}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.w.wszystkoNarysowane(); }, 20000));
+    auto kolor = [&](QPointF pdf) { return v.w.viewport()->grab().toImage().pixelColor(v.naWidok(1, pdf)); };
+    EXPECT_EQ(kolor({300, 400}), QColor(Qt::black));
+
+    // Zoomed in around the mark: in the same frame the mark is already there, scaled from the
+    // tiles of the zoom the view came from; paper stays paper.
+    v.w.ustawZoom(v.w.zoom() * 2.0, v.naWidok(1, {300, 400}));
+    ASSERT_FALSE(v.w.wszystkoNarysowane());
+    EXPECT_EQ(kolor({300, 400}), QColor(Qt::black));
+    EXPECT_EQ(kolor({330, 430}), QColor(Qt::white));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.w.wszystkoNarysowane(); }, 20000));
+    EXPECT_EQ(kolor({300, 400}), QColor(Qt::black));
+    EXPECT_EQ(kolor({330, 430}), QColor(Qt::white));
+
+    // Scrolled over cached tiles the other mark comes with them, and the gap between pages is grey.
+    v.w.przejdzDo(v.w.prostokatyStron()[0].topLeft() + v.w.ukladStrony(1).naEkran({450, 700}) - QPointF(100, 100),
+                  v.w.zoom());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.w.wszystkoNarysowane(); }, 20000));
+    EXPECT_EQ(kolor({450, 700}), QColor(Qt::black));
+    v.w.przejdzDoStrony(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.w.wszystkoNarysowane(); }, 20000));
+    const QRectF r2 = v.w.prostokatyStron()[1];
+    const QPoint szczelina = (QPointF(r2.center().x(), r2.top() - 4) - v.w.pozycja()).toPoint();
+    ASSERT_TRUE(v.w.viewport()->rect().contains(szczelina));
+    const QColor tlo = v.w.viewport()->grab().toImage().pixelColor(szczelina);
+    EXPECT_EQ(tlo, QColor(0x8A, 0x8A, 0x8A));
+}
+
 TEST(WidokStron, ZlyPlikDajeBlad)
 {
     ensureQtApp();
