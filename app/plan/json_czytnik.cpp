@@ -325,7 +325,7 @@ uint64_t wartoscCyfr(uint64_t v, int n)
 
 // Decimal digits at p into w, at most 19 of them counted in `cyfr`; dropping more makes the
 // value inexact.
-void zbierzCyfry(const char*& pozycja, const char* end, uint64_t& wartosc, int& licznik, bool& dokladna)
+[[gnu::always_inline]] inline void zbierzCyfry(const char*& pozycja, const char* end, uint64_t& wartosc, int& licznik, bool& dokladna)
 {
     // Locals, so the loops keep everything in registers.
     const char* p = pozycja;

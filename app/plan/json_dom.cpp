@@ -99,7 +99,7 @@ void dwieCyfry(char* p, uint32_t v)
 
 // Exactly eight digits of v (below 10^8), leading zeros included, computed in lanes of one
 // word: two fours, then four pairs, then eight single digits.
-void osiemCyfr(char* p, uint32_t v)
+[[gnu::always_inline]] inline void osiemCyfr(char* p, uint32_t v)
 {
     const uint64_t czworki = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
     // Each four-digit lane split into hundreds and the rest (x * 10486 >> 20 is x / 100 below 10^4).
@@ -118,7 +118,7 @@ void osiemCyfr(char* p, uint32_t v)
 }
 
 // Decimal digits of v written to end at `koniec`; returns where they start.
-char* cyfryOdKonca(uint64_t v, char* koniec)
+[[gnu::always_inline]] inline char* cyfryOdKonca(uint64_t v, char* koniec)
 {
     // Eight digits at a time in 32-bit arithmetic, then pairs.
     while (v >= 100000000) {
