@@ -8,6 +8,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -366,7 +367,11 @@ void WidokStron::rysujStrone(QPainter& p, int i, const QRectF& rUkladu)
     if (!pelny(biezacy)) {
         const bool zmiana = poprzedniaSkala_ > 0 && std::abs(poprzedniaSkala_ - s) > 1e-9;
         const std::optional<Poziom> poprzedni = zmiana ? std::optional<Poziom>(poziom(poprzedniaSkala_)) : std::nullopt;
-        if (!poprzedni || !pelny(*poprzedni)) {
+        if (poprzedni && pelny(*poprzedni)) {
+            // Scaled tiles of another zoom may fall a pixel short of the page's edges.
+            p.fillRect(QRectF(widoczny.right() - 2, widoczny.top(), 2, widoczny.height()), Qt::white);
+            p.fillRect(QRectF(widoczny.left(), widoczny.bottom() - 2, widoczny.width(), 2), Qt::white);
+        } else {
             p.fillRect(widoczny, Qt::white);
             if (const QImage* pg = pamiec_.podglad(i)) {
                 const double k = pg->width() / std::max(1.0, r.width());
@@ -396,10 +401,23 @@ void WidokStron::rysujStrone(QPainter& p, int i, const QRectF& rUkladu)
 void WidokStron::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), kTlo);
-    if (!gotowy_)
+    if (!gotowy_) {
+        p.fillRect(viewport()->rect(), kTlo);
         return;
-    for (int i : uklad_.widoczne(widocznyUklad()))
+    }
+    // Grey only around the pages: every pixel of a page is painted by the page itself.
+    const QVector<int> widoczne = uklad_.widoczne(widocznyUklad());
+    const QPointF poczatek = widocznyUklad().topLeft();
+    QRegion tlo(viewport()->rect());
+    for (int i : widoczne) {
+        const QRectF r = uklad_.prostokat(i);
+        tlo -= QRect(QPoint(static_cast<int>(std::round(r.left() - poczatek.x())),
+                            static_cast<int>(std::round(r.top() - poczatek.y()))),
+                     RendererKafli::rozmiarPikseli(uklad_.rozmiarPt(i), uklad_.skala()));
+    }
+    for (const QRect& r : tlo)
+        p.fillRect(r, kTlo);
+    for (int i : widoczne)
         rysujStrone(p, i, uklad_.prostokat(i));
 }
 
