@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -50,6 +51,20 @@ QString kopia(QTemporaryDir& d, const QString& zrodlo)
     QFile::remove(cel);
     QFile::copy(zrodlo, cel);
     return cel;
+}
+
+// Processor time of the calling thread, ms: what a frame costs us, whatever else the machine runs.
+double czasWatkuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double p99(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
 }
 
 long rssMB()
@@ -149,13 +164,15 @@ void BM_PrzewijanieZKafli(benchmark::State& state)
         v->setValue(y);
         (void)QTest::qWaitFor([&] { return w.wszystkoNarysowane(); }, 600000);
     }
-    std::vector<double> klatki;
+    std::vector<double> klatki, klatkiCpu;
     for (auto _ : state) {
         for (int y = 0; y <= v->maximum(); y += krok) {
             QElapsedTimer t;
             t.start();
+            const double c0 = czasWatkuMs();
             v->setValue(y);
             w.viewport()->repaint();
+            klatkiCpu.push_back(czasWatkuMs() - c0);
             klatki.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         }
         v->setValue(0);
@@ -164,6 +181,7 @@ void BM_PrzewijanieZKafli(benchmark::State& state)
     state.SetLabel(QFileInfo(zrodlo).fileName().toStdString());
     state.counters["klatka_p50_ms"] = klatki[klatki.size() / 2];
     state.counters["klatka_p99_ms"] = klatki[std::min(klatki.size() - 1, klatki.size() * 99 / 100)];  // target: 16
+    state.counters["klatka_p99_cpu_ms"] = p99(klatkiCpu);
 }
 
 void BM_KrokZoomu(benchmark::State& state)
@@ -180,14 +198,16 @@ void BM_KrokZoomu(benchmark::State& state)
         return;
     }
     const QPointF srodek(w.viewport()->width() / 2.0, w.viewport()->height() / 2.0);
-    std::vector<double> podglad, ostro;
+    std::vector<double> podglad, podgladCpu, ostro;
     double z = w.zoom();
     for (auto _ : state) {
         z *= 1.25;
         QElapsedTimer t;
         t.start();
+        const double c0 = czasWatkuMs();
         w.ustawZoom(z, srodek);
         w.viewport()->repaint();
+        podgladCpu.push_back(czasWatkuMs() - c0);
         podglad.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         (void)QTest::qWaitFor([&] { return w.wszystkoNarysowane(); }, 600000);
         ostro.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
@@ -198,6 +218,7 @@ void BM_KrokZoomu(benchmark::State& state)
     std::sort(ostro.begin(), ostro.end());
     state.SetLabel(QFileInfo(zrodlo).fileName().toStdString());
     state.counters["podglad_maks_ms"] = podglad.back();  // target: 16
+    state.counters["podglad_maks_cpu_ms"] = *std::max_element(podgladCpu.begin(), podgladCpu.end());
     state.counters["ostre_mediana_ms"] = ostro[ostro.size() / 2];
 }
 
