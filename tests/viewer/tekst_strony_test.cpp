@@ -1,13 +1,20 @@
 // Page text read through Qt PDF from real PDFs whose pages start away from (0, 0) or carry their
 // own rotation: every answer must come back in the page's own user space.
 
+#include "app/viewer/renderer_kafli.h"
 #include "app/viewer/tekst_strony.h"
 #include "pdf_testowy.h"
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTest>
 #include <QPdfDocument>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -148,6 +155,64 @@ TEST(TekstStrony, StronaBezTekstuIZlaStrona)
     const QVector<QRectF> linie{QRectF(10, 100, 50, 8), QRectF(10, 50, 80, 8)};
     EXPECT_TRUE(linie[1].contains(dociagnijDoTekstu(linie, {200, 40})));
     EXPECT_TRUE(linie[0].contains(dociagnijDoTekstu(linie, {0, 130})));
+}
+
+TEST(TekstStrony, KorpusTekstPierwszejStronyAlboNicBezUpadku)
+{
+    ensureQtApp();
+    const QByteArray korpus = qgetenv("KELVARO_CORPUS");
+    const QDir dir(QString::fromLocal8Bit(korpus) + QStringLiteral("/pdf"));
+    if (korpus.isEmpty() || !dir.exists())
+        GTEST_SKIP() << "brak korpusu PDF";
+    // The renderer bundled with Qt 6.4 traps while loading this damaged file (see the renderer's test).
+    const QStringList zabijaRenderer{QStringLiteral("fuzz_pdfium_1324503.pdf")};
+    RendererKafli r;
+    quint64 k = 0;
+    for (const QString& nazwa : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+        if (zabijaRenderer.contains(nazwa))
+            continue;
+        SCOPED_TRACE(nazwa.toStdString());
+        QFile f(dir.filePath(nazwa));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const quint64 klucz = ++k;
+        bool wczytany = false, blad = false;
+        std::optional<ZaznaczenieTekstu> tekst;
+        QVector<QRectF> mapa;
+        auto c1 = QObject::connect(&r, &RendererKafli::wczytany, [&](quint64 kk, QVector<StronaPdf>, QString b) {
+            if (kk == klucz) {
+                wczytany = true;
+                blad = !b.isEmpty();
+            }
+        });
+        auto c2 = QObject::connect(&r, &RendererKafli::tekstGotowy, [&](quint64 kk, ZapytanieTekstu, ZaznaczenieTekstu w) {
+            if (kk == klucz)
+                tekst = w;
+        });
+        auto c3 = QObject::connect(&r, &RendererKafli::mapaTekstuGotowa, [&](quint64 kk, int, QVector<QRectF> m) {
+            if (kk == klucz)
+                mapa = m;
+        });
+        r.wczytaj(f.readAll(), klucz);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wczytany; }, 60000));
+        if (!blad) {
+            ZapytanieTekstu z;
+            z.rodzaj = ZapytanieTekstu::Rodzaj::Wszystko;
+            z.strona = 1;
+            z.numer = klucz;
+            r.zapytajOTekst(z);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tekst.has_value(); }, 60000));
+            // Text comes whole with where it lies on page 1, or not at all.
+            if (!tekst->pusty()) {
+                EXPECT_EQ(tekst->strona, 1);
+                EXPECT_FALSE(mapa.isEmpty());
+                for (const QRectF& o : tekst->obszary)
+                    EXPECT_TRUE(std::isfinite(o.left()) && std::isfinite(o.top()) && o.width() >= 0);
+            }
+        }
+        QObject::disconnect(c1);
+        QObject::disconnect(c2);
+        QObject::disconnect(c3);
+    }
 }
 
 } // namespace
