@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -127,10 +129,36 @@ QList<Note> plan2000(const QStringList& zdjecia)
     return lista;
 }
 
-void percentyl99(benchmark::State& state, std::vector<double> czasy)
+// Processor time of the calling thread: on a shared machine the wall clock also counts the
+// time other programs held the processor.
+double czasWatkuMs()
 {
-    std::sort(czasy.begin(), czasy.end());
-    state.counters["p99_ms"] = czasy[std::min(czasy.size() - 1, czasy.size() * 99 / 100)];
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double p99(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
+// Runs `klatka` once per iteration and reports the 99th percentile of wall and thread time.
+template <class F>
+void mierzKlatki(benchmark::State& state, F klatka)
+{
+    std::vector<double> sciana, watek;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const double c0 = czasWatkuMs();
+        klatka();
+        watek.push_back(czasWatkuMs() - c0);
+        sciana.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["p99_ms"] = p99(sciana);
+    state.counters["p99_watek_ms"] = p99(watek);
     state.counters["cel_ms"] = 16;
 }
 
@@ -153,17 +181,11 @@ void BM_KlatkaWarstwyNotatek(benchmark::State& state)
     };
     const UkladStrony uklad(1190, 842, 0, 1.6);
     QImage ekran(1904, 1348, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> czasy;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+    mierzKlatki(state, [&] {
         QPainter p(&ekran);
         p.setClipRect(ekran.rect());
         w.rysuj(p, 1, uklad);
-        p.end();
-        czasy.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    percentyl99(state, czasy);
+    });
 }
 BENCHMARK(BM_KlatkaWarstwyNotatek)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -185,18 +207,25 @@ void BM_KlatkaWidokuPlanu(benchmark::State& state)
     strona.resize(1920, 1420);
     strona.show();
     WidokStron& v = strona.widok();
-    QTest::qWaitFor([&] { return strona.stan().wczytany() && v.gotowy(); }, 60000);
-    QTest::qWaitFor([&] { return !strona.notatki().miniatury().pracuje() && v.wszystkoNarysowane(); }, 600000);
+    if (!QTest::qWaitFor([&] { return strona.stan().wczytany() && v.gotowy(); }, 60000) ||
+        !QTest::qWaitFor([&] { return !strona.notatki().miniatury().pracuje() && v.wszystkoNarysowane(); }, 600000)) {
+        state.SkipWithError("plan nie wczytał się");
+        for (auto _ : state) {
+        }
+        return;
+    }
     const bool calaStrona = v.viewport()->rect().contains(
         (v.prostokatyStron().at(0).translated(-v.pozycja())).toRect().adjusted(1, 1, -1, -1));
-    std::vector<double> czasy;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+    mierzKlatki(state, [&] { v.viewport()->repaint(); });
+    // The same frame without the notes, for what the page itself costs.
+    std::vector<double> bez;
+    v.ustawWarstwy({});
+    for (int i = 0; i < 100; ++i) {
+        const double c0 = czasWatkuMs();
         v.viewport()->repaint();
-        czasy.push_back(double(t.nsecsElapsed()) / 1e6);
+        bez.push_back(czasWatkuMs() - c0);
     }
-    percentyl99(state, czasy);
+    state.counters["p99_watek_bez_notatek_ms"] = p99(bez);
     state.counters["cala_strona"] = calaStrona ? 1 : 0;
     state.counters["miniatur"] = 0;
     for (const Note& n : strona.stan().plan()->dane.notes)
@@ -223,9 +252,18 @@ void BM_PierwszeMiniatury(benchmark::State& state)
             ostatni = t;
         });
         puls.start();
+        const double c0 = czasWatkuMs();
         cache.przygotujWTle(z.nazwy);
-        while (cache.pracuje())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop petla;
+        QTimer koniec;
+        koniec.setInterval(20);
+        QObject::connect(&koniec, &QTimer::timeout, [&] {
+            if (!cache.pracuje())
+                petla.quit();
+        });
+        koniec.start();
+        petla.exec();
+        state.counters["watek_ui_ms"] = czasWatkuMs() - c0;
         state.counters["przebieg_s"] = double(od.elapsed()) / 1000.0;
         state.counters["najdluzsza_blokada_ms"] = double(najdluzszaPrzerwa);
         state.counters["cel_blokady_ms"] = 50;

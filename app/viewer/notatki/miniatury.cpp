@@ -43,6 +43,16 @@ QImage czytajPomniejszony(QImageReader& r)
     return obraz;
 }
 
+void zbudujMipy(Thumb& t)
+{
+    t.mipy.clear();
+    QImage m = t.obraz;
+    while (m.width() >= 64 && m.height() >= 64) {
+        m = m.scaled(m.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        t.mipy << m;
+    }
+}
+
 std::optional<Thumb> zObrazu(const QImage& obraz)
 {
     if (obraz.isNull())
@@ -55,6 +65,7 @@ std::optional<Thumb> zObrazu(const QImage& obraz)
     t.obraz = QImage::fromData(t.jpeg, "JPEG");
     if (t.obraz.isNull())
         return std::nullopt;
+    zbudujMipy(t);
     return t;
 }
 
@@ -82,6 +93,7 @@ std::optional<Thumb> thumbZJpeg(QByteArray jpeg)
         return std::nullopt;
     t.aspect = aspektObrazu(t.obraz);
     t.jpeg = std::move(jpeg);
+    zbudujMipy(t);
     return t;
 }
 

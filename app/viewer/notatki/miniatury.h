@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -18,6 +19,7 @@ struct Thumb {
     QByteArray jpeg;      // re-encoded from the decoded (upright) pixels
     double aspect = 1;    // width / height; 1 when the height is 0
     QImage obraz;         // the decoded JPEG, kept so that painting never decodes
+    QList<QImage> mipy;   // obraz halved again and again, so that scaling for the screen is cheap
 };
 
 // Longest side of a thumbnail's pixels; the largest thumbnail (180 pt) stays sharp at 300 dpi.

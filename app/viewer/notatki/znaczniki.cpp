@@ -3,6 +3,8 @@
 #include "app/viewer/notatki/note_style.h"
 
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,14 +65,149 @@ void rysujGlosnik(QPainter& p, const QRectF& pole, const QColor& kolor)
     p.restore();
 }
 
-void rysujZnacznik(QPainter& p, QPointF srodek, int64_t nr, const QColor& kolor, bool glos, bool podswietlony,
-                   double srednica)
+namespace {
+
+// The mark's disc (shadow, fill, white rim, voice badge) and its number, drawn with vectors
+// and text.
+void rysujKolo(QPainter& p, QPointF srodek, const QColor& kolor, bool glos, double srednica)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    const double r = srednica / 2;
+    cien(p, srodek, r);
+    p.setBrush(kolor);
+    p.setPen(QPen(Qt::white, 1.6));
+    p.drawEllipse(srodek, r - 0.8, r - 0.8);
+    if (glos) {
+        const QRectF b = poleBadge(srodek, srednica);
+        p.setBrush(Qt::white);
+        p.setPen(QPen(kolor, 1.2));
+        p.drawEllipse(b.adjusted(0.6, 0.6, -0.6, -0.6));
+        rysujGlosnik(p, QRectF(b.center() - QPointF(4.5, 4.5), QSizeF(9, 9)), kolor);
+    }
+    p.restore();
+}
+
+void rysujNumer(QPainter& p, QPointF srodek, int64_t nr, double srednica)
+{
+    p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
     const double r = srednica / 2;
+    p.setPen(Qt::white);
+    p.setFont(czcionkaPikseli(p, rozmiarCzcionkiNumeru(nr) * srednica / kSrednicaZnacznika));
+    p.drawText(QRectF(srodek.x() - r, srodek.y() - r, srednica, srednica), Qt::AlignCenter, QString::number(nr));
+    p.restore();
+}
+
+// Even size around the centre, so that the centre falls on a pixel corner.
+int bokObrazu(double srednica)
+{
+    return 2 * int(std::ceil(srednica / 2 + 4));
+}
+
+QImage pustyObraz(int bok, double dpr)
+{
+    QImage img(QSize(bok, bok) * dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+struct KluczKola {
+    QRgb kolor;
+    bool glos;
+    int srednica;  // hundredths of a pixel
+    int dpr;       // hundredths
+    friend bool operator==(const KluczKola&, const KluczKola&) = default;
+};
+
+size_t qHash(const KluczKola& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.kolor, k.glos, k.srednica, k.dpr);
+}
+
+struct KluczNumeru {
+    int64_t nr;
+    int srednica;
+    int dpr;
+    friend bool operator==(const KluczNumeru&, const KluczNumeru&) = default;
+};
+
+size_t qHash(const KluczNumeru& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.nr, k.srednica, k.dpr);
+}
+
+struct Numer {
+    QImage obraz;        // white text, cut to its pixels
+    QPointF przesuniecie;  // of the picture's corner from the mark's centre
+};
+
+// Marks are drawn once into small pictures and copied afterwards: a plan of thousands of notes
+// would otherwise lay out thousands of texts in every frame. Discs are few (one per colour);
+// numbers are cut to their pixels so that thousands of them stay in the processor's cache.
+const QImage& obrazKola(const QColor& kolor, bool glos, double srednica, double dpr)
+{
+    thread_local QHash<KluczKola, QImage> pamiec;
+    const KluczKola k{kolor.rgba(), glos, int(std::lround(srednica * 100)), int(std::lround(dpr * 100))};
+    auto it = pamiec.find(k);
+    if (it != pamiec.end())
+        return it.value();
+    if (pamiec.size() > 1000)
+        pamiec.clear();
+    const int bok = bokObrazu(srednica);
+    QImage img = pustyObraz(bok, dpr);
+    {
+        QPainter q(&img);
+        rysujKolo(q, QPointF(bok / 2.0, bok / 2.0), kolor, glos, srednica);
+    }
+    return pamiec.insert(k, std::move(img)).value();
+}
+
+const Numer& obrazNumeru(int64_t nr, double srednica, double dpr)
+{
+    thread_local QHash<KluczNumeru, Numer> pamiec;
+    const KluczNumeru k{nr, int(std::lround(srednica * 100)), int(std::lround(dpr * 100))};
+    auto it = pamiec.find(k);
+    if (it != pamiec.end())
+        return it.value();
+    if (pamiec.size() > 50000)
+        pamiec.clear();
+    const int bok = bokObrazu(srednica);
+    QImage img = pustyObraz(bok, dpr);
+    {
+        QPainter q(&img);
+        rysujNumer(q, QPointF(bok / 2.0, bok / 2.0), nr, srednica);
+    }
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* w = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(w[x])) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    Numer n;
+    if (x1 >= 0) {
+        n.obraz = img.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+        n.obraz.setDevicePixelRatio(dpr);
+        n.przesuniecie = QPointF(x0 / dpr - bok / 2.0, y0 / dpr - bok / 2.0);
+    }
+    return pamiec.insert(k, std::move(n)).value();
+}
+
+} // namespace
+
+void rysujZnacznik(QPainter& p, QPointF srodek, int64_t nr, const QColor& kolor, bool glos, bool podswietlony,
+                   double srednica)
+{
+    const double r = srednica / 2;
     if (podswietlony) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
         const double rp = r + kPierscienOdstep;
         // The glow: the note colour fading outwards from the ring (blur 12, spread 3).
         for (int i = 12; i >= 1; i -= 2) {
@@ -82,22 +219,25 @@ void rysujZnacznik(QPainter& p, QPointF srodek, int64_t nr, const QColor& kolor,
         }
         p.setPen(QPen(Qt::white, 3));
         p.drawEllipse(srodek, rp, rp);
+        p.restore();
     }
-    cien(p, srodek, r);
-    p.setBrush(kolor);
-    p.setPen(QPen(Qt::white, 1.6));
-    p.drawEllipse(srodek, r - 0.8, r - 0.8);
-    p.setPen(Qt::white);
-    p.setFont(czcionkaPikseli(p, rozmiarCzcionkiNumeru(nr) * srednica / kSrednicaZnacznika));
-    p.drawText(QRectF(srodek.x() - r, srodek.y() - r, srednica, srednica), Qt::AlignCenter, QString::number(nr));
-    if (glos) {
-        const QRectF b = poleBadge(srodek, srednica);
-        p.setBrush(Qt::white);
-        p.setPen(QPen(kolor, 1.2));
-        p.drawEllipse(b.adjusted(0.6, 0.6, -0.6, -0.6));
-        rysujGlosnik(p, QRectF(b.center() - QPointF(4.5, 4.5), QSizeF(9, 9)), kolor);
+    const QTransform t = p.transform();
+    if (t.type() > QTransform::TxTranslate || !p.device()) {
+        rysujKolo(p, srodek, kolor, glos, srednica);
+        rysujNumer(p, srodek, nr, srednica);
+        return;
     }
-    p.restore();
+    const double dpr = p.device()->devicePixelRatioF();
+    const QImage& kolo = obrazKola(kolor, glos, srednica, dpr);
+    const Numer& numer = obrazNumeru(nr, srednica, dpr);
+    // The centre on a device pixel corner, so that the copies are never resampled.
+    const QPointF naUrzadzeniu = t.map(srodek);
+    const QPointF c = QPointF(std::round(naUrzadzeniu.x() * dpr) / dpr, std::round(naUrzadzeniu.y() * dpr) / dpr) -
+                      QPointF(t.dx(), t.dy());
+    const double pol = kolo.width() / dpr / 2;
+    p.drawImage(c - QPointF(pol, pol), kolo);
+    if (!numer.obraz.isNull())
+        p.drawImage(c + numer.przesuniecie, numer.obraz);
 }
 
 QRectF polePinezki(QPointF punkt, double rozmiar)
@@ -125,15 +265,64 @@ void rysujPinezke(QPainter& p, QPointF punkt, double rozmiar)
     p.restore();
 }
 
+namespace {
+
+struct KluczMiniatury {
+    qint64 obraz;
+    QSize rozmiar;
+    int dpr;  // hundredths
+    friend bool operator==(const KluczMiniatury&, const KluczMiniatury&) = default;
+};
+
+size_t qHash(const KluczMiniatury& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.obraz, k.rozmiar.width(), k.rozmiar.height(), k.dpr);
+}
+
+// The thumbnail at exactly its size on screen, scaled once from the nearest larger level and
+// copied in later frames.
+const QImage& obrazMiniatury(const Thumb& t, QSize piksele, double dpr)
+{
+    thread_local QHash<KluczMiniatury, QImage> pamiec;
+    const KluczMiniatury k{t.obraz.cacheKey(), piksele, int(std::lround(dpr * 100))};
+    auto it = pamiec.find(k);
+    if (it != pamiec.end())
+        return it.value();
+    // Zooming makes new sizes in every frame; old ones are dropped wholesale.
+    if (pamiec.size() > 4000)
+        pamiec.clear();
+    const QImage* zrodlo = &t.obraz;
+    for (const QImage& m : t.mipy)
+        if (m.width() >= piksele.width() && m.height() >= piksele.height())
+            zrodlo = &m;
+    QImage img = zrodlo->scaled(piksele, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    img.setDevicePixelRatio(dpr);
+    return pamiec.insert(k, std::move(img)).value();
+}
+
+} // namespace
+
 void rysujMiniature(QPainter& p, const QRectF& naEkranie, const Thumb& t, double skalaStrony)
 {
     p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(naEkranie, t.obraz);
+    const QTransform tr = p.transform();
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QSize piksele = (naEkranie.size() * dpr).toSize();
+    if (tr.type() <= QTransform::TxTranslate && !piksele.isEmpty() && piksele.width() <= 4096 &&
+        piksele.height() <= 4096) {
+        p.drawImage(naEkranie.topLeft(), obrazMiniatury(t, piksele, dpr));
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(naEkranie, t.obraz);
+    }
+    // The border as four bands inside the picture: a stroked outline costs far more per frame.
     const double g = gruboscRamkiMiniatury(skalaStrony);
-    p.setPen(QPen(QColor(0xFF8C8C8C), g));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(naEkranie.adjusted(g / 2, g / 2, -g / 2, -g / 2));
+    const QRectF& r = naEkranie;
+    const QColor szary(0xFF8C8C8C);
+    p.fillRect(QRectF(r.left(), r.top(), r.width(), g), szary);
+    p.fillRect(QRectF(r.left(), r.bottom() - g, r.width(), g), szary);
+    p.fillRect(QRectF(r.left(), r.top() + g, g, r.height() - 2 * g), szary);
+    p.fillRect(QRectF(r.right() - g, r.top() + g, g, r.height() - 2 * g), szary);
     p.restore();
 }
 
