@@ -10,6 +10,7 @@
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
 #include "app/viewer/blokada_planu.h"
+#include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "engine/engine.h"
 
@@ -618,6 +619,9 @@ void Home::otworzRamke(const QString& sciezkaPdf, std::unique_ptr<PlanLock> blok
                                  drzewo.isEmpty() ? std::nullopt : std::optional<QString>(drzewo));
     if (!drzewo.isEmpty())
         ekran->stan().ustawChmure(klient_.saf, drzewo, relPath);
+    // The note editor reaches the file chooser, the recorder and GPS through the engine's plug-ins.
+    if (engine_)
+        ekran->notatki().ustawUslugi(uslugiEdytora(engine_->app(), sciezkaPdf));
     // The screen's state outlives it until its last write and the lock's release: the list is
     // read again only then.
     connect(&ekran->stan(), &QObject::destroyed, this, [this] { refresh(); });

@@ -189,6 +189,36 @@ void BM_KlatkaWarstwyNotatek(benchmark::State& state)
 }
 BENCHMARK(BM_KlatkaWarstwyNotatek)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The same with something changed before every frame (another highlighted note), so that the
+// page's marks and thumbnails are drawn anew each time, as while zooming.
+void BM_KlatkaWarstwyPoZmianie(benchmark::State& state)
+{
+    aplikacja();
+    Folder& z = folder();
+    MiniaturyZdjec cache(fotoDir(z.pdf));
+    cache.przygotujWTle(z.nazwy);
+    cache.czekaj();
+    const QList<Note> notatki = plan2000(z.nazwy);
+    int64_t swieci = 0;
+    WarstwaNotatek w;
+    w.notatki = [&] { return &notatki; };
+    w.widok = [&] {
+        WidokNotatek v;
+        v.cache = &cache;
+        v.rozmiarMiniaturyPt = 60;
+        v.podswietlona = ++swieci;
+        return v;
+    };
+    const UkladStrony uklad(1190, 842, 0, 1.6);
+    QImage ekran(1904, 1348, QImage::Format_ARGB32_Premultiplied);
+    mierzKlatki(state, [&] {
+        QPainter p(&ekran);
+        p.setClipRect(ekran.rect());
+        w.rysuj(p, 1, uklad);
+    });
+}
+BENCHMARK(BM_KlatkaWarstwyPoZmianie)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 class Blokada : public BlokadaPlanu {
 public:
     std::optional<QString> innyPosiadacz() override { return std::nullopt; }

@@ -6,6 +6,8 @@
 #include "app/viewer/notatki/znaczniki.h"
 #include "app/viewer/warstwa_strony.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 
 #include <functional>
@@ -30,4 +32,17 @@ public:
         int indeks = -1;  // into the note list, for marks and thumbnails
     };
     std::optional<Cel> cel(int strona, const UkladStrony& uklad, QPointF punkt) const;
+
+    // A page whose marks and thumbnails are kept as one picture while nothing of what they show
+    // changes: panning and every other redraw copy it instead of drawing thousands of marks.
+    static constexpr qint64 kMaksPikseliObrazu = 12'000'000;
+
+private:
+    struct Obraz {
+        size_t podpis = 0;
+        QImage obraz;
+        quint64 uzyty = 0;
+    };
+    QHash<int, Obraz> obrazy_;
+    quint64 klatka_ = 0;
 };

@@ -368,6 +368,9 @@ void rysujNotatkiStrony(QPainter& p, const QList<Note>& notatki, const StronaNot
         if (!naStronie(n, s, w))
             continue;
         const QPointF c = s.naEkran(n.x, n.y);
+        // Zoomed in, most marks lie outside the area being painted (the ring reaches ~35 px out).
+        if (przytnij && !okno.intersects(QRectF(c.x() - 40, c.y() - 40, 80, 80)))
+            continue;
         rysujZnacznik(p, c, n.nr, noteColorFor(n), n.audio && !n.audio->isEmpty(), w.podswietlona == n.nr);
     }
 }

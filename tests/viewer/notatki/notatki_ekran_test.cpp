@@ -5,6 +5,7 @@
 #include "app/diag/komunikaty.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
+#include "app/viewer/notatki/edycja_notatki_dialog.h"
 #include "app/viewer/notatki/notatka_dialog.h"
 #include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/notatki/notatki_lista_dialog.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -202,6 +204,17 @@ TEST_F(NotatkiNaPlanie, DlugieNacisniecieZapisujeNotatkeZeZdjeciemWJsonieIWLisci
     const QImage obraz = vp()->grab().toImage();
     EXPECT_EQ(QColor(obraz.pixel(srodek + QPoint(-10, 0))).rgb() & 0xFFFFFF, 0x1E88E5u);
 
+    // A tap on its thumbnail (above the pin) opens the photo with the system's application.
+    const Thumb* t = strona->notatki().miniatury().thumb(*n->photo);
+    const UkladStrony u = widok().ukladStrony(1);
+    const QRectF r = u.prostokatNaEkran(thumbRectPdf(t->aspect, u.cwierc, 120, u.szerPdf(), u.wysPdf(), n->x - u.x0, n->y - u.y0));
+    ASSERT_LT(r.bottom(), u.naEkran(QPointF(n->x, n->y)).y());
+    const QPoint naMiniaturze = (widok().prostokatyStron().at(0).topLeft() + r.center() - widok().pozycja()).toPoint();
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, naMiniaturze);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !otwarte.isEmpty(); }, 5000));
+    ASSERT_EQ(otwarte.size(), 1);
+    EXPECT_EQ(QFileInfo(otwarte[0]).canonicalFilePath(), QFileInfo(fotoDir(pdf) + u'/' + *n->photo).canonicalFilePath());
+
     // The notes list holds it and finds it by its number.
     QString tytul;
     int wierszy = -1;
@@ -312,6 +325,29 @@ TEST_F(NotatkiNaPlanie, PodgladUsuwaNotatkeINumerNieWraca)
     ASSERT_TRUE(QTest::qWaitFor([&] { return poNr(naDysku(), licznik + 1) != nullptr; }, 20000));
     EXPECT_EQ(poNr(naDysku(), licznik + 1)->text, QStringLiteral("nowa"));
     EXPECT_FALSE(poNr(naDysku(), 5));
+}
+
+TEST_F(NotatkiNaPlanie, PodgladEdytujZapisujeNowyKolor)
+{
+    otworz();
+    const Note druga = *poNr(strona->stan().plan()->dane.notes, 2);
+    ASSERT_FALSE(druga.rgb);
+    gdyPokaze<PodgladNotatkiDialog>([&](PodgladNotatkiDialog* d) {
+        gdyPokaze<EdycjaNotatkiDialog>([](EdycjaNotatkiDialog* e) {
+            e->wyglad()->dysk(2)->click();  // "zielony"
+            przycisk(e, QStringLiteral("Zapisz"))->click();
+        });
+        przycisk(d, QStringLiteral("Edytuj"))->click();
+    });
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, naWidoku(QPointF(druga.x, druga.y)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<Note> dysk = naDysku();
+        const Note* n = poNr(dysk, 2);
+        return n && n->rgb;
+    }, 20000));
+    EXPECT_EQ(*poNr(naDysku(), 2)->rgb, 0x43A047);
+    EXPECT_EQ(poNr(naDysku(), 2)->text, druga.text);
+    EXPECT_EQ(ostatniKomunikat(), QStringLiteral("Notatka #2 zapisana"));
 }
 
 TEST_F(NotatkiNaPlanie, SkokDoNotatkiPowiekszaISwieciPrzez1600ms)
