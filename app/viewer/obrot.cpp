@@ -80,6 +80,21 @@ int liczbaStronPdf(const QByteArray& pdf)
     }
 }
 
+bool bezKataloguDokumentu(const QByteArray& pdf)
+{
+    std::unique_ptr<QPDF> q;
+    try {
+        q = otworz(pdf);
+    } catch (const std::exception&) {
+        return false; // unreadable here; the renderer may still repair it
+    }
+    try {
+        return !q->getRoot().isDictionary();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 QByteArray bajtyPodgladu(const QByteArray& plik, const MapaObrotu& obrot)
 {
     if (obrot.isEmpty())

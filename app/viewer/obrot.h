@@ -30,6 +30,10 @@ WynikObrotu obrocPdf(const MapaObrotu& mapa, std::optional<int> strona, int licz
 // Page count of PDF bytes; 1 when they cannot be parsed.
 int liczbaStronPdf(const QByteArray& pdf);
 
+// True when the file's structure can be read but its trailer names no document catalog: such a
+// file has nothing to show, and some of them bring the page renderer down, so it never gets them.
+bool bezKataloguDokumentu(const QByteArray& pdf);
+
 // The bytes handed to the page view: the file's bytes untouched for an empty map, else a new
 // copy with each mapped page's rotation replaced. Throws std::exception when the PDF cannot be
 // read or written.

@@ -1,5 +1,7 @@
 #include "app/viewer/renderer_kafli.h"
 
+#include "app/viewer/obrot.h"
+
 #include "app/viewer/strony_pdf.h"
 
 #include <QBuffer>
@@ -162,6 +164,8 @@ private:
         QString blad;
         if (bajty.isEmpty()) {
             blad = QStringLiteral("pusty plik");
+        } else if (bezKataloguDokumentu(bajty)) {
+            blad = QStringLiteral("plik PDF bez katalogu dokumentu");
         } else {
             bufor = std::make_unique<QBuffer>();
             bufor->setData(bajty);

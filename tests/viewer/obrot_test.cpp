@@ -105,4 +105,29 @@ TEST(Obrot, NieczytelnyPlikNieDajeKopii)
     EXPECT_THROW(bajtyPodgladu(QByteArray(), {{1, 90}}), std::exception);
 }
 
+TEST(KatalogDokumentu, OnlyAFileWithoutACatalogIsKeptFromTheRenderer)
+{
+    // A readable cross-reference whose trailer names an object that is no dictionary.
+    QByteArray bezKatalogu = "%PDF-1.4\n1 0 obj\n42\nendobj\n";
+    const auto xref = bezKatalogu.size();
+    bezKatalogu += "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 /Root 1 0 R >>\nstartxref\n" +
+                   QByteArray::number(xref) + "\n%%EOF\n";
+    // The same without any /Root at all.
+    QByteArray bezRoot = bezKatalogu;
+    bezRoot.replace("/Root 1 0 R", "");
+    struct Przypadek {
+        const char* nazwa;
+        QByteArray pdf;
+        bool bez;
+    } przypadki[] = {
+        {"a good plan", pdfStron(2), false},
+        {"catalog is a number", bezKatalogu, true},
+        {"no /Root", bezRoot, true},
+        {"not a PDF at all: left for the renderer to refuse", QByteArray("śmieci"), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto& p : przypadki)
+        EXPECT_EQ(bezKataloguDokumentu(p.pdf), p.bez) << p.nazwa;
+}
+
 } // namespace

@@ -171,12 +171,7 @@ TEST(RendererKafli, KorpusOtwieraAlboOdmawia)
         GTEST_SKIP() << "brak korpusu PDF";
     RendererKafli r;
     quint64 k = 0;
-    // The renderer bundled with Qt 6.4 traps (illegal instruction) while loading this damaged
-    // hybrid-xref file; only a separate render process can survive it.
-    const QStringList zabijaRenderer{QStringLiteral("fuzz_pdfium_1324503.pdf")};
     for (const QString& nazwa : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
-        if (zabijaRenderer.contains(nazwa))
-            continue;
         QFile f(dir.filePath(nazwa));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const Wynik w = wczytaj(r, f.readAll(), ++k);

@@ -164,13 +164,9 @@ TEST(TekstStrony, KorpusTekstPierwszejStronyAlboNicBezUpadku)
     const QDir dir(QString::fromLocal8Bit(korpus) + QStringLiteral("/pdf"));
     if (korpus.isEmpty() || !dir.exists())
         GTEST_SKIP() << "brak korpusu PDF";
-    // The renderer bundled with Qt 6.4 traps while loading this damaged file (see the renderer's test).
-    const QStringList zabijaRenderer{QStringLiteral("fuzz_pdfium_1324503.pdf")};
     RendererKafli r;
     quint64 k = 0;
     for (const QString& nazwa : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
-        if (zabijaRenderer.contains(nazwa))
-            continue;
         SCOPED_TRACE(nazwa.toStdString());
         QFile f(dir.filePath(nazwa));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
