@@ -69,12 +69,17 @@ void WarstwaNotatek::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
             }
             o.uzyty = klatka_;
             p.drawImage(QPointF(0, 0), o.obraz);
-            // Pictures of pages not drawn for a while are let go: at most a few stay.
-            if (obrazy_.size() > 4) {
-                auto najstarszy = obrazy_.begin();
-                for (auto it = obrazy_.begin(); it != obrazy_.end(); ++it)
-                    if (it->uzyty < najstarszy->uzyty)
+            // Pictures of the pages drawn longest ago are let go once together they grow large.
+            for (;;) {
+                qint64 razem = 0;
+                auto najstarszy = obrazy_.end();
+                for (auto it = obrazy_.begin(); it != obrazy_.end(); ++it) {
+                    razem += qint64(it->obraz.width()) * it->obraz.height();
+                    if (it.key() != strona && (najstarszy == obrazy_.end() || it->uzyty < najstarszy->uzyty))
                         najstarszy = it;
+                }
+                if (razem <= kMaksPikseliObrazu || najstarszy == obrazy_.end())
+                    break;
                 obrazy_.erase(najstarszy);
             }
         }

@@ -33,9 +33,11 @@ public:
     };
     std::optional<Cel> cel(int strona, const UkladStrony& uklad, QPointF punkt) const;
 
-    // A page whose marks and thumbnails are kept as one picture while nothing of what they show
+    // A page's marks and thumbnails are kept as one picture while nothing of what they show
     // changes: panning and every other redraw copy it instead of drawing thousands of marks.
-    static constexpr qint64 kMaksPikseliObrazu = 12'000'000;
+    // Larger pages (deep zoom, where few marks are on screen) are drawn directly; all pictures
+    // together stay within this many pixels.
+    static constexpr qint64 kMaksPikseliObrazu = 10'000'000;
 
 private:
     struct Obraz {

@@ -302,6 +302,9 @@ TEST_F(NotatkiNaPlanie, PodgladUsuwaNotatkeINumerNieWraca)
     otworz();
     const int64_t licznik = strona->stan().plan()->dane.licznikNotatek;  // 6 in the sample
     const Note piata = *poNr(strona->stan().plan()->dane.notes, 5);
+    const QPoint obokCyfry = naWidoku(QPointF(piata.x, piata.y)) + QPoint(-10, 0);
+    auto kolorObok = [&] { return QColor(vp()->grab().toImage().pixel(obokCyfry)).rgb() & 0xFFFFFF; };
+    ASSERT_EQ(kolorObok(), 0xF44336u);
     // A tap on note 5's mark opens its preview; "Usuń" removes it without another question.
     QString tytul;
     gdyPokaze<PodgladNotatkiDialog>([&](PodgladNotatkiDialog* d) {
@@ -312,6 +315,7 @@ TEST_F(NotatkiNaPlanie, PodgladUsuwaNotatkeINumerNieWraca)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !poNr(naDysku(), 5) && !tytul.isEmpty(); }, 20000));
     EXPECT_EQ(tytul, QStringLiteral("Notatka #5, str. 1"));
     EXPECT_FALSE(poNr(strona->stan().plan()->dane.notes, 5));
+    EXPECT_NE(kolorObok(), 0xF44336u);  // the page's picture of marks is made anew
 
     // The next note gets the next number, not the freed one.
     strona->stan().tryby.trybNotatek = true;
