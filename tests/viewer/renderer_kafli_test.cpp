@@ -3,6 +3,7 @@
 #include "app/viewer/renderer_kafli.h"
 #include "app/viewer/uklad_dokumentu.h"
 #include "pdf_testowy.h"
+#include "tests/support/qt_gui_app.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,16 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void app()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char a0[] = "viewer_test";
-    static char* argv[] = {a0, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 struct Wynik {
     bool gotowe = false;
@@ -52,7 +43,7 @@ Wynik wczytaj(RendererKafli& r, const QByteArray& pdf, quint64 klucz)
 
 TEST(RendererKafli, KafelToWycinekCalejStrony)
 {
-    app();
+    ensureQtGuiApp();
     StronaTestowa s;
     s.media = QRectF(30, 40, 700, 500);
     s.rotate = 90;
@@ -119,7 +110,7 @@ TEST(RendererKafli, KafelToWycinekCalejStrony)
 
 TEST(RendererKafli, ZleDaneDajaBladANieWiszenie)
 {
-    app();
+    ensureQtGuiApp();
     RendererKafli r;
     const QByteArray prawdziwy = pdfStron(2);
     struct { const char* opis; QByteArray dane; } t[] = {
@@ -141,7 +132,7 @@ TEST(RendererKafli, ZleDaneDajaBladANieWiszenie)
 
 TEST(RendererKafli, NowaListaPorzucaKafleKtoreWyszlyZWidoku)
 {
-    app();
+    ensureQtGuiApp();
     RendererKafli r;
     const Wynik w = wczytaj(r, pdfStron(40), 1);
     ASSERT_EQ(w.strony.size(), 40);
@@ -164,7 +155,7 @@ TEST(RendererKafli, NowaListaPorzucaKafleKtoreWyszlyZWidoku)
 
 TEST(RendererKafli, KorpusOtwieraAlboOdmawia)
 {
-    app();
+    ensureQtGuiApp();
     const QByteArray korpus = qgetenv("KELVARO_CORPUS");
     const QDir dir(QString::fromLocal8Bit(korpus) + QStringLiteral("/pdf"));
     if (korpus.isEmpty() || !dir.exists())

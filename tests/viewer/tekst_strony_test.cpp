@@ -4,6 +4,7 @@
 #include "app/viewer/renderer_kafli.h"
 #include "app/viewer/tekst_strony.h"
 #include "pdf_testowy.h"
+#include "tests/support/qt_gui_app.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -17,16 +18,6 @@
 #include <optional>
 
 namespace {
-
-void ensureQtApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char a0[] = "viewer_test";
-    static char* argv[] = {a0, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 const QString kTekst = QStringLiteral("Kabel YDY 3x2,5 do rozdzielni");
 
@@ -75,7 +66,7 @@ QByteArray pdfZPrzypadkow()
 
 TEST(TekstStrony, OdpowiedziWUkladziePdfKazdejStrony)
 {
-    ensureQtApp();
+    ensureQtGuiApp();
     Dokument d(pdfZPrzypadkow());
     ASSERT_EQ(d.doc.status(), QPdfDocument::Status::Ready);
     for (int i = 0; i < static_cast<int>(std::size(kStrony)); ++i) {
@@ -136,7 +127,7 @@ TEST(TekstStrony, OdpowiedziWUkladziePdfKazdejStrony)
 
 TEST(TekstStrony, StronaBezTekstuIZlaStrona)
 {
-    ensureQtApp();
+    ensureQtGuiApp();
     StronaTestowa pusta;
     pusta.znaczniki = {{100, 100}};
     Dokument d(pdfTestowy({pusta}));
@@ -159,7 +150,7 @@ TEST(TekstStrony, StronaBezTekstuIZlaStrona)
 
 TEST(TekstStrony, KorpusTekstPierwszejStronyAlboNicBezUpadku)
 {
-    ensureQtApp();
+    ensureQtGuiApp();
     const QByteArray korpus = qgetenv("KELVARO_CORPUS");
     const QDir dir(QString::fromLocal8Bit(korpus) + QStringLiteral("/pdf"));
     if (korpus.isEmpty() || !dir.exists())

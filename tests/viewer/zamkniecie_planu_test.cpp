@@ -8,6 +8,7 @@
 #include "app/viewer/blokada_planu.h"
 #include "app/viewer/viewer_page_state.h"
 #include "pdf_testowy.h"
+#include "tests/support/qt_gui_app.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,21 +23,11 @@
 
 namespace {
 
-void aplikacja()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char a0[] = "viewer_test";
-    static char* argv[] = {a0, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
 class ZamkniecieEkranu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        aplikacja();
+        ensureQtGuiApp();
         QCoreApplication::setOrganizationName(QStringLiteral("KelvaroTest"));
         QCoreApplication::setApplicationName(QStringLiteral("zamkniecie_planu_test"));
         QSettings().clear();
