@@ -162,36 +162,10 @@ void mierzKlatki(benchmark::State& state, F klatka)
     state.counters["cel_ms"] = 16;
 }
 
-// The notes layer alone on a page shown whole at 1.6 pixels per point.
-void BM_KlatkaWarstwyNotatek(benchmark::State& state)
-{
-    aplikacja();
-    Folder& z = folder();
-    MiniaturyZdjec cache(fotoDir(z.pdf));
-    cache.przygotujWTle(z.nazwy);
-    cache.czekaj();
-    const QList<Note> notatki = plan2000(z.nazwy);
-    WarstwaNotatek w;
-    w.notatki = [&] { return &notatki; };
-    w.widok = [&] {
-        WidokNotatek v;
-        v.cache = &cache;
-        v.rozmiarMiniaturyPt = 60;
-        return v;
-    };
-    const UkladStrony uklad(1190, 842, 0, 1.6);
-    QImage ekran(1904, 1348, QImage::Format_ARGB32_Premultiplied);
-    mierzKlatki(state, [&] {
-        QPainter p(&ekran);
-        p.setClipRect(ekran.rect());
-        w.rysuj(p, 1, uklad);
-    });
-}
-BENCHMARK(BM_KlatkaWarstwyNotatek)->Unit(benchmark::kMillisecond)->Iterations(200);
-
-// The same with something changed before every frame (another highlighted note), so that the
-// page's marks and thumbnails are drawn anew each time, as while zooming.
-void BM_KlatkaWarstwyPoZmianie(benchmark::State& state)
+// The notes layer alone on a page shown whole at 1.6 pixels per point. With `zmieniaj`,
+// something changes before every frame (another highlighted note), so that the page's marks and
+// thumbnails are drawn anew each time, as while zooming.
+void klatkiWarstwy(benchmark::State& state, bool zmieniaj)
 {
     aplikacja();
     Folder& z = folder();
@@ -206,7 +180,8 @@ void BM_KlatkaWarstwyPoZmianie(benchmark::State& state)
         WidokNotatek v;
         v.cache = &cache;
         v.rozmiarMiniaturyPt = 60;
-        v.podswietlona = ++swieci;
+        if (zmieniaj)
+            v.podswietlona = ++swieci;
         return v;
     };
     const UkladStrony uklad(1190, 842, 0, 1.6);
@@ -217,6 +192,11 @@ void BM_KlatkaWarstwyPoZmianie(benchmark::State& state)
         w.rysuj(p, 1, uklad);
     });
 }
+
+void BM_KlatkaWarstwyNotatek(benchmark::State& state) { klatkiWarstwy(state, false); }
+BENCHMARK(BM_KlatkaWarstwyNotatek)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_KlatkaWarstwyPoZmianie(benchmark::State& state) { klatkiWarstwy(state, true); }
 BENCHMARK(BM_KlatkaWarstwyPoZmianie)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 class Blokada : public BlokadaPlanu {

@@ -144,19 +144,32 @@ void BM_PierwszaStronaDoSzerokosci(benchmark::State& state)
     state.counters["zastoj_UI_ms"] = static_cast<double>(zastoj);  // target: at most 100
 }
 
+// A copy of the plan open on a 1440 × 900 plan screen, its first view fully drawn.
+struct OtwartyPlan {
+    QTemporaryDir d;
+    std::unique_ptr<ViewerPage> ekran;
+    explicit OtwartyPlan(const QString& zrodlo)
+        : ekran(std::make_unique<ViewerPage>(kopia(d, zrodlo), std::make_unique<Blokada>()))
+    {
+        ekran->resize(1440, 900);
+        ekran->show();
+    }
+    bool narysowany(benchmark::State& state)
+    {
+        if (QTest::qWaitFor([&] { return ekran->widok().wszystkoNarysowane(); }, 600000))
+            return true;
+        state.SkipWithError("strona nie została narysowana");
+        return false;
+    }
+};
+
 void BM_PrzewijanieZKafli(benchmark::State& state)
 {
     const QString zrodlo = plany()[static_cast<size_t>(state.range(0))];
-    QTemporaryDir d;
-    const QString pdf = kopia(d, zrodlo);
-    ViewerPage ekran(pdf, std::make_unique<Blokada>());
-    ekran.resize(1440, 900);
-    ekran.show();
-    WidokStron& w = ekran.widok();
-    if (!QTest::qWaitFor([&] { return w.wszystkoNarysowane(); }, 600000)) {
-        state.SkipWithError("strona nie została narysowana");
+    OtwartyPlan plan(zrodlo);
+    if (!plan.narysowany(state))
         return;
-    }
+    WidokStron& w = plan.ekran->widok();
     // Warm the cache along the path once, then measure frames over cached tiles.
     QScrollBar* v = w.verticalScrollBar();
     const int krok = 37;
@@ -180,23 +193,17 @@ void BM_PrzewijanieZKafli(benchmark::State& state)
     std::sort(klatki.begin(), klatki.end());
     state.SetLabel(QFileInfo(zrodlo).fileName().toStdString());
     state.counters["klatka_p50_ms"] = klatki[klatki.size() / 2];
-    state.counters["klatka_p99_ms"] = klatki[std::min(klatki.size() - 1, klatki.size() * 99 / 100)];  // target: 16
+    state.counters["klatka_p99_ms"] = p99(klatki);  // target: 16
     state.counters["klatka_p99_cpu_ms"] = p99(klatkiCpu);
 }
 
 void BM_KrokZoomu(benchmark::State& state)
 {
     const QString zrodlo = plany()[static_cast<size_t>(state.range(0))];
-    QTemporaryDir d;
-    const QString pdf = kopia(d, zrodlo);
-    ViewerPage ekran(pdf, std::make_unique<Blokada>());
-    ekran.resize(1440, 900);
-    ekran.show();
-    WidokStron& w = ekran.widok();
-    if (!QTest::qWaitFor([&] { return w.wszystkoNarysowane(); }, 600000)) {
-        state.SkipWithError("strona nie została narysowana");
+    OtwartyPlan plan(zrodlo);
+    if (!plan.narysowany(state))
         return;
-    }
+    WidokStron& w = plan.ekran->widok();
     const QPointF srodek(w.viewport()->width() / 2.0, w.viewport()->height() / 2.0);
     std::vector<double> podglad, podgladCpu, ostro;
     double z = w.zoom();
@@ -225,16 +232,10 @@ void BM_KrokZoomu(benchmark::State& state)
 void BM_Pamiec400(benchmark::State& state)
 {
     const QString zrodlo = plany()[static_cast<size_t>(state.range(0))];
-    QTemporaryDir d;
-    const QString pdf = kopia(d, zrodlo);
-    ViewerPage ekran(pdf, std::make_unique<Blokada>());
-    ekran.resize(1440, 900);
-    ekran.show();
-    WidokStron& w = ekran.widok();
-    if (!QTest::qWaitFor([&] { return w.wszystkoNarysowane(); }, 600000)) {
-        state.SkipWithError("strona nie została narysowana");
+    OtwartyPlan plan(zrodlo);
+    if (!plan.narysowany(state))
         return;
-    }
+    WidokStron& w = plan.ekran->widok();
     long maks = 0;
     for (auto _ : state) {
         // 400 % at 96 dpi screens: 4 x 96/72 pixels per point; visit a grid of places.
