@@ -396,11 +396,63 @@ std::optional<double> rozszerzona(uint64_t w, int e)
 
 } // namespace
 
-CzytnikJson::Liczba CzytnikJson::liczba()
+namespace {
+
+// The usual number of a plan: up to seven integer digits, a point and a fraction, no exponent,
+// at most 19 digits in all, with at least 25 bytes of text from p on, so whole words are read
+// without a bounds check. Gives the value and moves p past it, or nothing (p untouched) when
+// the text is anything else or the value needs the general path; the value is the one the
+// general path gives for the same digits.
+[[gnu::always_inline]] inline std::optional<double> zwyklaLiczba(const char*& p)
 {
-    spacje();
-    const char* p = p_;
-    const char* const end = end_;
+    if constexpr (std::endian::native != std::endian::little)
+        return std::nullopt;
+    const bool minus = *p == '-';
+    const char* const q = p + (minus ? 1 : 0);
+    uint64_t slowo;
+    std::memcpy(&slowo, q, 8);
+    const int calkowite = cyfrNaPoczatku(slowo);
+    if (calkowite == 0 || calkowite == 8 || (calkowite > 1 && *q == '0') || q[calkowite] != '.')
+        return std::nullopt;
+    uint64_t w = wartoscCyfr(slowo, calkowite);
+    const char* const ulamek = q + calkowite + 1;
+    std::memcpy(&slowo, ulamek, 8);
+    int ulamkowe = cyfrNaPoczatku(slowo);
+    if (ulamkowe == 0)
+        return std::nullopt;
+    w = w * kPotegiCalkowite[ulamkowe] + wartoscCyfr(slowo, ulamkowe);
+    if (ulamkowe == 8) {
+        std::memcpy(&slowo, ulamek + 8, 8);
+        const int dalsze = cyfrNaPoczatku(slowo);
+        if (dalsze == 8 || calkowite + 8 + dalsze > 19)
+            return std::nullopt;
+        if (dalsze > 0)
+            w = w * kPotegiCalkowite[dalsze] + wartoscCyfr(slowo, dalsze);
+        ulamkowe += dalsze;
+    }
+    const char* const koniec = ulamek + ulamkowe;
+    if (*koniec == 'e' || *koniec == 'E')
+        return std::nullopt;
+    double d;
+    if (w <= (uint64_t{1} << 53) && ulamkowe <= 22) {
+        d = static_cast<double>(w) / kPotegi10[ulamkowe];
+    } else if (auto r = rozszerzona(w, -ulamkowe)) {
+        d = *r;
+    } else {
+        return std::nullopt;
+    }
+    p = koniec;
+    return minus ? -d : d;
+}
+
+} // namespace
+
+CzytnikJson::Liczba CzytnikJson::liczbaOd(const char*& pozycja, const char* const end)
+{
+    if (end - pozycja >= 25)
+        if (const auto d = zwyklaLiczba(pozycja))
+            return {false, 0, *d};
+    const char* p = pozycja;
     const char* const start = p;
     const bool minus = p != end && *p == '-';
     if (minus)
@@ -451,7 +503,7 @@ CzytnikJson::Liczba CzytnikJson::liczba()
         }
         wykladnik10 += ujemnyWykladnik ? -e : e;
     }
-    p_ = p;
+    pozycja = p;
     if (calkowita) {
         if (dokladna && cyfr <= 18) {
             const auto v = static_cast<int64_t>(w);
@@ -484,6 +536,45 @@ CzytnikJson::Liczba CzytnikJson::liczba()
     if (!std::isfinite(d))
         blad("liczba poza zakresem");
     return {false, 0, d};
+}
+
+CzytnikJson::Liczba CzytnikJson::liczba()
+{
+    spacje();
+    return liczbaOd(p_, end_);
+}
+
+bool CzytnikJson::tablicaLiczb(std::vector<double>& liczby)
+{
+    if (!otworzTablice())
+        return true;
+    const char* p = p_;
+    const char* const end = end_;
+    for (;;) {
+        // The usual element: a number right here, then a comma and the next number.
+        if (p != end && (*p == '-' || cyfra(*p))) {
+            liczby.push_back(liczbaOd(p, end).jakoDouble());
+            if (p != end && *p == ',' && p + 1 != end && (p[1] == '-' || cyfra(p[1]))) {
+                ++p;
+                continue;
+            }
+            p_ = p;
+            if (!dalejTablicy())
+                return true;
+            spacje();
+            p = p_;
+            continue;
+        }
+        p_ = p;
+        if (rodzaj() != Rodzaj::Liczba) {
+            // Not a list of numbers: the rest is only checked.
+            pomin();
+            while (dalejTablicy())
+                pomin();
+            return false;
+        }
+        p = p_;
+    }
 }
 
 Json CzytnikJson::wartosc()

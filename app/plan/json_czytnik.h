@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CzytnikJson {
 public:
@@ -78,6 +79,9 @@ public:
     // Scalars: the next value must be of that kind. The text view lasts until the next napis().
     std::string_view napis() { return napisDo(napisBufor_); }
     Liczba liczba();
+    // An array of numbers appended to `liczby`; false when it holds something else (then
+    // the numbers before it were appended and the rest was only checked).
+    bool tablicaLiczb(std::vector<double>& liczby);
     bool logiczna();
     void null();
 
@@ -87,6 +91,8 @@ public:
 
 private:
     [[noreturn]] static void blad(const char* co);
+    // A number from p on; p is left after it.
+    [[gnu::always_inline]] static inline Liczba liczbaOd(const char*& p, const char* end);
 
     void spacje()
     {

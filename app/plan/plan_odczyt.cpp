@@ -125,16 +125,8 @@ void czytajPunkty(CzytnikJson& c, Punkty& p)
         p.inne = c.wartosc();
         return;
     }
-    p.stan = Punkty::Stan::Liczby;
     p.liczby.clear();
-    c.kazdyElement([&] {
-        if (p.stan == Punkty::Stan::Liczby && c.rodzaj() == CzytnikJson::Rodzaj::Liczba) {
-            p.liczby.push_back(c.liczba().jakoDouble());
-        } else {
-            p.stan = Punkty::Stan::ZlyElement;
-            c.pomin();
-        }
-    });
+    p.stan = c.tablicaLiczb(p.liczby) ? Punkty::Stan::Liczby : Punkty::Stan::ZlyElement;
 }
 
 // One record: the members its rules look at land in `pola` (the last of duplicates wins, as in

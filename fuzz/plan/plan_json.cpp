@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const BladJson&) {
         drzewo = false;
     }
+    OdczytanyPlan odczytany;
     try {
-        odczytajPlanJson(tekst);
+        odczytany = odczytajPlanJson(tekst);
     } catch (const BladJson&) {
         wprost = false;
     }
@@ -33,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const BladPlanu&) {
         return 0;
     }
+    // ...and reads the same records from it.
+    if (!odczytany.bladNotatek && (!(odczytany.dane.notes == p.notes) || !(odczytany.dane.strokes == p.strokes) ||
+                                   !(odczytany.dane.pomieszczenia == p.pomieszczenia)))
+        std::abort();
     // Whatever was read must be written and read again to the same values.
     const std::string zapis = tekstPlanuJson(p.notes, p.strokes, p.licznikNotatek, p.licznikRysunkow, p.kodOstatni,
                                              p.kody, p.pomieszczenia, p.licznikPomieszczen, p.obrot, p.sha256Pdf,

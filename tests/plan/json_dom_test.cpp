@@ -131,6 +131,13 @@ TEST(JsonDom, LiczbaCzytanaJakBibliotekaStandardowa)
         ASSERT_TRUE(j.isDouble()) << t;
         const double d = j.asDouble();
         ASSERT_EQ(std::memcmp(&d, &oczekiwana, sizeof d), 0) << t;
+        // The same number with a long text after it, as in a list of points, is read in
+        // whole words.
+        const Json w = parseJson("[" + t + ",1.25,-3,4.5e1,0.125,7]");
+        ASSERT_TRUE(w.arr()[0].isDouble()) << t;
+        const double wSrodku = w.arr()[0].asDouble();
+        ASSERT_EQ(std::memcmp(&wSrodku, &oczekiwana, sizeof d), 0) << t;
+        ASSERT_EQ(w.arr()[1].asDouble(), 1.25) << t;
     }
     const std::pair<const char*, int64_t> calkowite[] = {
         {"0", 0}, {"-0", 0}, {"999999999999999999", 999999999999999999LL}, {"-1000000000000000000", -1000000000000000000LL},

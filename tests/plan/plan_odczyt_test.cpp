@@ -38,6 +38,13 @@ TEST(PlanOdczyt, RekordyCzytaneWprostJakZDrzewa)
         R"({"page":1,"pts":{},"color":1,"width":1})",
         R"({"page":1,"pts":[1,2],"color":1,"width":1,"nazwa":null})",
         R"({"page":1,"pts":[1,2],"color":1,"width":1,"nazwa":5})",
+        // Numbers in every form, spaces between them, a list that stops being numbers midway.
+        R"({"page":1,"pts":[ 1 , -2.5e3 ,3E+2,0,-0,12345678901234567890,1.0e-400,)"
+        "\n\t1.5 ],\"color\":1,\"width\":1}",
+        R"({"page":1,"pts":[1,-0.000001,0.1,123456.78901234567,-9007199254740993],"color":1,"width":1})",
+        R"({"page":1,"pts":[1,-3,"x",4],"color":1,"width":1})",
+        R"({"page":1,"pts":[1,2,[3,4],5],"color":1,"width":1})",
+        R"({"page":1,"pts":[1,true],"color":1,"width":1})",
         "5", "[]", "null", R"("rysunek")", "{}",
     };
     const std::vector<std::string> pomieszczenia = {
@@ -124,6 +131,18 @@ TEST(PlanOdczyt, NotatkiZDuplikatemKlucza)
     }
     // Damaged JSON after a bad note is still reported as damaged JSON.
     EXPECT_THROW(odczytajPlanJson(R"({"notatki":[{"id":2}],"x":[1,})"), BladJson);
+}
+
+// A list of points the tree reader refuses is refused the same way by the record reader.
+TEST(PlanOdczyt, ZlePunktyOdrzucone)
+{
+    for (const char* pts : {"[1,]", "[1 2]", "[1,-]", "[01]", "[1.]", "[-]", "[1,,2]", "[1e]", "[.5]", "[1e400]",
+                            "[1,2", "[1,2,", "[1x]", "[1,-1e99999]", "[+1]"}) {
+        SCOPED_TRACE(pts);
+        const std::string tekst = std::string(R"({"rysunki":[{"page":1,"color":1,"width":1,"pts":)") + pts + "}]}";
+        EXPECT_THROW(parseJson(tekst), BladJson);
+        EXPECT_THROW(odczytajPlanJson(tekst), BladJson);
+    }
 }
 
 // The sample project's plan reads and writes back byte for byte (the code counters, kept sorted
