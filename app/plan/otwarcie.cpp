@@ -39,6 +39,11 @@ void zapiszOtwartyPlan(const QString& pdfPath, const OtwartyPlan& plan)
                  OpcjeZapisuPlanu{d.obrot, plan.sumaZapisana, d.skalaPtNaMetr});
 }
 
+void przygotujZapisOtwartegoPlanu(const QString& pdfPath, const OtwartyPlan& plan)
+{
+    przygotujTekstyRysunkow(notesJson(pdfPath), plan.dane.strokes);
+}
+
 OtwartyPlan otworzDanePlanu(const QString& pdfPath)
 {
     OtwartyPlan p;

@@ -27,3 +27,5 @@ OtwartyPlan otworzDanePlanu(const QString& pdfPath);
 
 // The save of the whole opened document, with every named value given.
 void zapiszOtwartyPlan(const QString& pdfPath, const OtwartyPlan& plan);
+// Starts writing ahead, on a pool thread, what the plan's first save would write on the UI thread.
+void przygotujZapisOtwartegoPlanu(const QString& pdfPath, const OtwartyPlan& plan);

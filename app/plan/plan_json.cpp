@@ -237,7 +237,7 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
                            int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
                            const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen,
                            const ObrotStron& obrot, const std::optional<QString>& sha256Pdf,
-                           const std::optional<double>& skalaPtNaMetr)
+                           const std::optional<double>& skalaPtNaMetr, TekstyRysunkow* teksty)
 {
     Json::Obiekt l;
     l.emplace_back("notatka", Json(licznikNotatek));
@@ -275,8 +275,13 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
     for (qsizetype i = 0; i < strokes.size(); ++i) {
         if (i)
             out += ',';
-        strokes[i].dopiszJson(out);
+        if (teksty)
+            teksty->dopisz(strokes[i], out);
+        else
+            strokes[i].dopiszJson(out);
     }
+    if (teksty)
+        teksty->koniecZapisu();
     out += "],\"pomieszczenia\":[";
     for (qsizetype i = 0; i < pomieszczenia.size(); ++i) {
         if (i)
@@ -326,7 +331,10 @@ void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<
     if (!suma)
         suma = s.sha256Pdf;
 
+    const auto teksty = tekstyRysunkowPlanu(cel);
+    std::unique_lock blokada(teksty->zamek());
     const std::string tekst = tekstPlanuJson(notes, strokes, licznikNotatek, licznikRysunkow, kod, kody,
-                                             pomieszczenia, licznikPomieszczen, obrot, suma, skala);
+                                             pomieszczenia, licznikPomieszczen, obrot, suma, skala, teksty.get());
+    blokada.unlock();
     zapiszJsonAtomowo(cel, QByteArray::fromRawData(tekst.data(), static_cast<qsizetype>(tekst.size())));
 }

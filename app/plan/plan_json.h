@@ -5,6 +5,7 @@
 #include "app/plan/json_dom.h"
 #include "app/plan/pomieszczenie.h"
 #include "app/plan/rekordy.h"
+#include "app/plan/teksty_rysunkow.h"
 
 #include <QList>
 #include <QMap>
@@ -80,12 +81,14 @@ void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<
                   int64_t licznikNotatek, int64_t licznikRysunkow, const std::optional<QString>& kodOstatni,
                   const LicznikiKodow& kody, const QList<Pomieszczenie>& pomieszczenia,
                   int64_t licznikPomieszczen, const OpcjeZapisuPlanu& opcje = {});
-// The compact text savePlanJson writes, given the values kept from the existing file.
+// The compact text savePlanJson writes, given the values kept from the existing file. With
+// `teksty`, unchanged strokes are copied from the previous save's text (and the memory ends
+// this save: the caller holds its lock).
 std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_t licznikNotatek,
                            int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
                            const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen,
                            const ObrotStron& obrot, const std::optional<QString>& sha256Pdf,
-                           const std::optional<double>& skalaPtNaMetr);
+                           const std::optional<double>& skalaPtNaMetr, TekstyRysunkow* teksty = nullptr);
 
 // Reads and decodes a JSON file with the size cap; throws BladPlanu (with the reason).
 Json czytajPlikJson(const QString& plik, qint64 maksRozmiar = kMaksRozmiarPlanuJson);

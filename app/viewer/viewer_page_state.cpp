@@ -96,6 +96,7 @@ void ViewerPageState::otworz()
     try {
         danePlanu_ = otworzDanePlanu(pdfPath_);
         sumaPliku_ = danePlanu_->sumaPliku;
+        przygotujZapisOtwartegoPlanu(pdfPath_, *danePlanu_);
     } catch (const std::exception& e) {
         // A damaged plan JSON stays as it is: nothing is ever written from an empty document.
         danePlanu_.reset();

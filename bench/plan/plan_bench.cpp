@@ -1,6 +1,8 @@
 // Saving and opening generated plans: a large one (2,000 notes, 3,000 strokes of 40 points,
 // 300 rooms) and an extreme one (10,000 notes, 20,000 strokes of 50 points, 1,000 rooms).
-// Targets: large save < 16 ms, load < 30 ms; extreme save and load < 150 ms each.
+// Targets: large save < 16 ms, load < 30 ms; extreme save and load < 150 ms each. A save is
+// measured as it happens after an edit (one stroke changed since the previous save) and as the
+// first save after opening.
 // With KELVARO_PLAN_BENCH_DIR set, the generated plan JSON files are left there for the
 // side-by-side comparison (plan_json_py.py).
 #include "app/plan/otwarcie.h"
@@ -13,7 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -122,11 +128,33 @@ void ustawRozmiar(benchmark::State& st, const Plan& p)
     st.counters["bajty"] = static_cast<double>(QFileInfo(notesJson(p.pdf)).size());
 }
 
+// The save after an edit, as every change of a plan makes it: one stroke moved each time.
 void BM_ZapisPlanu(benchmark::State& st, const Rozmiar* r)
 {
     Plan& p = plan(*r);
-    for (auto _ : st)
+    Stroke& zmieniany = p.dane.strokes[p.dane.strokes.size() / 2];
+    const double x = zmieniany.pts[0];
+    bool przesuniety = false;
+    for (auto _ : st) {
+        przesuniety = !przesuniety;
+        zmieniany.pts[0] = przesuniety ? x + 0.5 : x;
         zapisz(p.pdf, p.dane);
+    }
+    zmieniany.pts[0] = x;
+    ustawRozmiar(st, p);
+}
+
+// The first save of a plan after opening it, with nothing kept from an earlier save: three plan
+// files in turn, while the program keeps the texts of two.
+void BM_PierwszyZapisPlanu(benchmark::State& st, const Rozmiar* r)
+{
+    Plan& p = plan(*r);
+    QString pdf[3];
+    for (int i = 0; i < 3; ++i)
+        pdf[i] = p.dir.path() + QStringLiteral("/pierwszy%1.pdf").arg(i);
+    int i = 0;
+    for (auto _ : st)
+        zapisz(pdf[i++ % 3], p.dane);
     ustawRozmiar(st, p);
 }
 
@@ -154,13 +182,24 @@ void BM_TekstPlanu(benchmark::State& st, const Rozmiar* r)
     }
 }
 
-} // namespace
+// The best of the repetitions is reported beside the mean: the side-by-side script compares it
+// with the best of Python's runs, the figure least disturbed by other work on the machine.
+double najlepszy(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK_CAPTURE(BM_ZapisPlanu, duzy, &kDuzy)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OtwarciePlanu, duzy, &kDuzy)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TekstPlanu, duzy, &kDuzy)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ZapisPlanu, skrajny, &kSkrajny)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OtwarciePlanu, skrajny, &kSkrajny)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TekstPlanu, skrajny, &kSkrajny)->Unit(benchmark::kMillisecond);
+const bool zarejestrowane = [] {
+    using Funkcja = void (*)(benchmark::State&, const Rozmiar*);
+    const std::pair<const char*, Funkcja> pomiary[] = {{"BM_ZapisPlanu", BM_ZapisPlanu},
+                                                       {"BM_PierwszyZapisPlanu", BM_PierwszyZapisPlanu},
+                                                       {"BM_OtwarciePlanu", BM_OtwarciePlanu},
+                                                       {"BM_TekstPlanu", BM_TekstPlanu}};
+    for (const Rozmiar* r : {&kDuzy, &kSkrajny})
+        for (const auto& [nazwa, fn] : pomiary)
+            benchmark::RegisterBenchmark((std::string(nazwa) + '/' + r->nazwa).c_str(), fn, r)
+                ->Unit(benchmark::kMillisecond)
+                ->ComputeStatistics("min", najlepszy);
+    return true;
+}();
+
+} // namespace
 
 BENCHMARK_MAIN();

@@ -3,8 +3,11 @@
 
 Runs bench_plan_json from the benchmark build, which leaves the generated plan files in a
 temporary folder, then encodes and decodes the same files with json and prints each figure,
-wall clock and processor time, beside its target and the ratio to Python. The target is judged
-on processor time: a busy machine stretches the wall clock of both sides alike.
+wall clock and processor time, beside its target and the ratio to Python. Each side gives the
+best of five runs. The target is judged on processor time: a busy machine stretches the wall
+clock of both sides alike. The save is the one after an edit (one stroke changed since the
+previous save); the first save after opening, with nothing kept from an earlier save, is shown
+beside it.
 """
 
 import json
@@ -39,9 +42,11 @@ def main():
         return 1
     with tempfile.TemporaryDirectory() as out:
         env = dict(os.environ, KELVARO_PLAN_BENCH_DIR=out)
-        run = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Zapis|Otwarcie"],
+        run = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Zapis|Otwarcie",
+                              "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
                              env=env, capture_output=True, text=True, check=True)
-        results = {b["name"]: (b["real_time"], b["cpu_time"]) for b in json.loads(run.stdout)["benchmarks"]}
+        results = {b["run_name"]: (b["real_time"], b["cpu_time"]) for b in json.loads(run.stdout)["benchmarks"]
+                   if b.get("aggregate_name") == "min"}
         print(f"{'plan':<9}{'krok':<8}{'cel ms':>8}{'Kelvaro ms':>20}{'Python ms':>20}{'Kelvaro/Python':>16}")
         print(f"{'':<25}{'ściana / procesor':>20}{'ściana / procesor':>20}{'procesor':>16}")
         for name, (save_target, load_target) in TARGETS.items():
@@ -51,6 +56,8 @@ def main():
             py_load = best_of(lambda: json.loads(raw))
             py_save = best_of(lambda: json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
             for step, ours, target, py in (("zapis", results[f"BM_ZapisPlanu/{name}"], save_target, py_save),
+                                           ("zapis 1.", results[f"BM_PierwszyZapisPlanu/{name}"], save_target,
+                                            py_save),
                                            ("odczyt", results[f"BM_OtwarciePlanu/{name}"], load_target, py_load)):
                 verdict = "OK" if ours[1] < target else "PONAD CEL"
                 print(f"{name:<9}{step:<8}{target:>8.0f}{ours[0]:>11.1f} / {ours[1]:>6.1f}{py[0]:>11.1f} / {py[1]:>6.1f}"
