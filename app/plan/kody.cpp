@@ -20,10 +20,48 @@ const QRegularExpression& wzKodZKropka()
     return wz;
 }
 
-const QRegularExpression& wzWpisInstalacji()
+// Installation entries "#KOD_12 =" of a text, in the order and with the parts the pattern
+// #([A-Z0-9][A-Z0-9_.\-]*)_(\d{1,5})\s*= finds them, matched by hand: a plan opens with every
+// note scanned, and this runs far faster than the pattern engine.
+template <typename F>
+void wpisyInstalacji(QStringView t, F&& f)
 {
-    static const QRegularExpression wz(QStringLiteral("#([A-Z0-9][A-Z0-9_.\\-]*)_(\\d{1,5})\\s*="));
-    return wz;
+    const auto wKodzie = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' || c == u'-';
+    };
+    const auto cyfra = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto odstep = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const qsizetype n = t.size();
+    const char16_t* const d = t.utf16();
+    qsizetype i = t.indexOf(u'#');
+    while (i >= 0 && i + 1 < n) {
+        qsizetype koniec = -1;
+        const char16_t pierwszy = d[i + 1];
+        if ((pierwszy >= u'A' && pierwszy <= u'Z') || cyfra(pierwszy)) {
+            qsizetype zasieg = i + 2;
+            while (zasieg < n && wKodzie(d[zasieg]))
+                ++zasieg;
+            // The longest code first: its end is an underscore, then one to five digits, blanks, "=".
+            for (qsizetype j = zasieg - 1; j >= i + 2 && koniec < 0; --j) {
+                if (d[j] != u'_')
+                    continue;
+                qsizetype k = j + 1;
+                while (k < n && k - j - 1 < 6 && cyfra(d[k]))
+                    ++k;
+                const qsizetype cyfr = k - j - 1;
+                if (cyfr < 1 || cyfr > 5)
+                    continue;
+                qsizetype r = k;
+                while (r < n && odstep(d[r]))
+                    ++r;
+                if (r < n && d[r] == u'=') {
+                    f(t.sliced(i + 1, j - i - 1), t.sliced(j + 1, cyfr).toInt());
+                    koniec = r + 1;
+                }
+            }
+        }
+        i = t.indexOf(u'#', koniec >= 0 ? koniec : i + 1);
+    }
 }
 
 QString tylkoCyfry(const QString& t)
@@ -271,15 +309,13 @@ void KodStan::scalNotatki(const QList<Note>& notes)
     for (const Note& note : notes) {
         if (!note.text.contains(u'#'))
             continue;
-        auto it = wzWpisInstalacji().globalMatch(note.text);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            bool ok = false;
-            const int n = m.captured(2).toInt(&ok);
-            const int nast = (ok ? n : 0) + 1;
-            const QString kod = m.captured(1);
-            if (liczniki.value(kod, 0) < nast)
-                liczniki[kod] = nast;
-        }
+        wpisyInstalacji(note.text, [this](QStringView kod, int n) {
+            const int nast = n + 1;
+            auto it = liczniki.find(kod.toString());
+            if (it == liczniki.end())
+                liczniki.insert(kod.toString(), nast);
+            else if (*it < nast)
+                *it = nast;
+        });
     }
 }

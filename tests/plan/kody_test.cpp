@@ -1,6 +1,10 @@
 #include "app/plan/kody.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -141,6 +145,36 @@ TEST(Kody, StanKodow)
     EXPECT_EQ(s.liczniki.value("R2-D"), 8);
     EXPECT_EQ(s.liczniki.value("ROZ"), 5);
     EXPECT_FALSE(s.liczniki.contains("IZO_12345"));
+}
+
+// Installation counters taken from note texts match what the entry pattern finds, over random
+// texts of the characters that matter (codes with underscores in them, too many digits, blanks
+// of every kind before "=", letters and digits outside ASCII).
+TEST(Kody, LicznikiInstalacjiJakWzorzec)
+{
+    const QRegularExpression wzorzec(QStringLiteral("#([A-Z0-9][A-Z0-9_.\\-]*)_(\\d{1,5})\\s*="));
+    const QString znaki = QStringLiteral("##___AB9Z0123456789.-= = \t\n\v\f\r\u00a0\u0085\u0661aĄ");
+    std::mt19937 los(17);
+    for (int i = 0; i < 20000; ++i) {
+        QString t;
+        const int dlugosc = static_cast<int>(los() % 28);
+        for (int k = 0; k < dlugosc; ++k)
+            t += znaki[static_cast<qsizetype>(los() % static_cast<unsigned>(znaki.size()))];
+        if (!t.contains(u'#'))
+            t.prepend(u'#');
+        QMap<QString, int> oczekiwane{{QStringLiteral("X"), 3}};
+        auto it = wzorzec.globalMatch(t);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const int nast = m.captured(2).toInt() + 1;
+            if (oczekiwane.value(m.captured(1), 0) < nast)
+                oczekiwane[m.captured(1)] = nast;
+        }
+        KodStan s;
+        s.liczniki.insert(QStringLiteral("X"), 3);
+        s.scalNotatki({zTekstem(t)});
+        ASSERT_EQ(s.liczniki, oczekiwane) << t.toStdString();
+    }
 }
 
 } // namespace
