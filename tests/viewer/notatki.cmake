@@ -9,6 +9,7 @@ kelvaro_test(NAME notatki_test
     notatki/voice_test.cpp
     notatki/geo_test.cpp
     notatki/znaczniki_test.cpp
+    notatki/obraz_notatek_test.cpp
     notatki/szkic_notatki_test.cpp
     notatki/falszywe_nagrywanie.h
     notatki/plan_notatek_test.cpp
@@ -23,5 +24,5 @@ kelvaro_test(NAME notatki_dialogi_test
   LIBS kelvaro_notes_ui Qt6::Widgets)
 
 kelvaro_test(NAME notatki_ekran_test
-  SOURCES notatki/notatki_ekran_test.cpp notatki/pomoc.h
+  SOURCES notatki/notatki_ekran_test.cpp notatki/warstwa_notatek_test.cpp notatki/pomoc.h
   LIBS kelvaro_viewer_ui Qt6::Widgets)

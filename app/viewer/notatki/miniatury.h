@@ -57,6 +57,8 @@ public:
 
     const Thumb* thumb(const QString& nazwa) const;
     bool ma(const QString& nazwa) const { return thumb(nazwa) != nullptr; }
+    // All prepared thumbnails; a copy costs nothing until either side changes.
+    const QHash<QString, Thumb>& wszystkie() const { return cache_; }
     // Prepares now on the calling thread (a note just saved, the PDF export). False when unreadable.
     bool przygotujTeraz(const QString& nazwa);
     // Queues the photos missing from the cache; they are decoded one after another on a worker

@@ -68,6 +68,7 @@ NotatkiEkranu::NotatkiEkranu(QWidget* ekran, ViewerPageState& stan, WidokStron& 
     };
     warstwa_.widok = [this] { return widokNotatek(); };
     warstwa_.marker = [this] { return marker_; };
+    warstwa_.odswiez = [this] { odswiezWidok(); };
     connect(&podswietlenie_, &Podswietlenie::zmiana, this, &NotatkiEkranu::odswiezWidok);
     connect(miniatury_.get(), &MiniaturyZdjec::gotowa, this, &NotatkiEkranu::odswiezWidok);
     zaznaczenie_.setSingleShot(true);

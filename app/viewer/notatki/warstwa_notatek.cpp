@@ -5,6 +5,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -23,25 +24,16 @@ StronaNotatek stronaNotatek(int strona, const UkladStrony& uklad)
     return s;
 }
 
-namespace {
+WarstwaNotatek::WarstwaNotatek() = default;
 
-// Everything the page's marks and thumbnails depend on; a different value means a new picture.
-size_t podpisStrony(const QList<Note>& lista, int strona, const UkladStrony& u, const WidokNotatek& w, double dpr)
+WarstwaNotatek::~WarstwaNotatek()
 {
-    size_t h = qHashMulti(0, strona, u.szer, u.wys, u.cwierc, u.skala, u.x0, u.y0, dpr, w.miniatury,
-                          w.rozmiarMiniaturyPt, w.podswietlona.value_or(-1), w.podswietlona.has_value());
-    for (const Note& n : lista) {
-        if (n.page != strona)
-            continue;
-        const bool widoczna = !w.widoczna || w.widoczna(n);
-        const Thumb* t = w.miniatury && w.cache && maZdjecie(n) ? w.cache->thumb(*n.photo) : nullptr;
-        h = qHashMulti(h, n.id, n.nr, n.x, n.y, widoczna, maNagranie(n), noteRgbFor(n),
-                       t ? t->obraz.cacheKey() : qint64(0));
+    // The worker paints with fonts of the application; it must finish before that goes away.
+    if (zadanie_) {
+        zadanie_->obserwator->waitForFinished();
+        delete zadanie_->obserwator;
     }
-    return h;
 }
-
-} // namespace
 
 void WarstwaNotatek::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
 {
@@ -57,37 +49,103 @@ void WarstwaNotatek::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
             rysujNotatkiStrony(p, *lista, s, w);
         } else {
             ++klatka_;
-            Obraz& o = obrazy_[strona];
-            const size_t podpis = podpisStrony(*lista, strona, uklad, w, dpr);
-            if (o.obraz.isNull() || o.podpis != podpis) {
-                o.obraz = QImage(piksele, QImage::Format_ARGB32_Premultiplied);
-                o.obraz.setDevicePixelRatio(dpr);
-                o.obraz.fill(Qt::transparent);
-                QPainter q(&o.obraz);
-                rysujNotatkiStrony(q, *lista, s, w);
-                o.podpis = podpis;
+            chcianaSkala_.insert(strona, uklad.skala);
+            auto it = obrazy_.find(strona);
+            if (it != obrazy_.end() && it->obraz.pasuje(s, w, piksele, dpr)) {
+                it->obraz.uaktualnij(*lista, w);
+                p.drawImage(QPointF(0, 0), it->obraz.obraz());
+            } else if (it != obrazy_.end() && it->obraz.pasujeProczSkali(s, w, dpr)) {
+                // A new zoom: the picture of the old one stands in, scaled like the tiles' preview.
+                it->obraz.uaktualnij(*lista, w);
+                p.save();
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.drawImage(QRectF(0, 0, uklad.szer * uklad.skala, uklad.wys * uklad.skala), it->obraz.obraz());
+                p.restore();
+                zamow(strona, *lista, s, w, piksele, dpr);
+            } else {
+                it = obrazy_.insert(strona, Obraz{ObrazNotatek::narysuj(*lista, s, w, piksele, dpr), 0});
+                p.drawImage(QPointF(0, 0), it->obraz.obraz());
             }
-            o.uzyty = klatka_;
-            p.drawImage(QPointF(0, 0), o.obraz);
-            // Pictures of the pages drawn longest ago are let go once together they grow large.
-            for (;;) {
-                qint64 razem = 0;
-                auto najstarszy = obrazy_.end();
-                for (auto it = obrazy_.begin(); it != obrazy_.end(); ++it) {
-                    razem += qint64(it->obraz.width()) * it->obraz.height();
-                    if (it.key() != strona && (najstarszy == obrazy_.end() || it->uzyty < najstarszy->uzyty))
-                        najstarszy = it;
-                }
-                if (razem <= kMaksPikseliObrazu || najstarszy == obrazy_.end())
-                    break;
-                obrazy_.erase(najstarszy);
-            }
+            it->uzyty = klatka_;
+            ograniczPamiec(strona);
         }
     }
     if (marker) {
         if (const auto m = marker(); m && m->page == strona)
             rysujPinezke(p, uklad.naEkran(QPointF(m->x, m->y)));
     }
+}
+
+void WarstwaNotatek::ograniczPamiec(int strona)
+{
+    // Pictures of the pages drawn longest ago are let go once together they grow large.
+    for (;;) {
+        qint64 razem = 0;
+        auto najstarszy = obrazy_.end();
+        for (auto it = obrazy_.begin(); it != obrazy_.end(); ++it) {
+            razem += qint64(it->obraz.obraz().width()) * it->obraz.obraz().height();
+            if (it.key() != strona && (najstarszy == obrazy_.end() || it->uzyty < najstarszy->uzyty))
+                najstarszy = it;
+        }
+        if (razem <= kMaksPikseliObrazu || najstarszy == obrazy_.end())
+            break;
+        obrazy_.erase(najstarszy);
+    }
+}
+
+void WarstwaNotatek::zamow(int strona, const QList<Note>& lista, const StronaNotatek& s, const WidokNotatek& w,
+                           QSize piksele, double dpr)
+{
+    // One picture at a time; the paint after it arrives asks for the zoom wanted by then.
+    if (zadanie_)
+        return;
+    auto* obserwator = new QFutureWatcher<ObrazNotatek>;
+    zadanie_ = std::make_unique<Zadanie>(Zadanie{strona, obserwator});
+    QObject::connect(obserwator, &QFutureWatcherBase::finished, obserwator, [this, obserwator] {
+        // A job already taken by czekaj() is not taken twice.
+        if (zadanie_ && zadanie_->obserwator == obserwator)
+            przyjmij();
+    });
+    // The worker reads its own copies: the list and the thumbnails are shared until the UI
+    // thread changes them, and the page mapping holds the layout by value.
+    QHash<QString, Thumb> zdjecia = w.cache ? w.cache->wszystkie() : QHash<QString, Thumb>{};
+    WidokNotatek kopia = w;
+    kopia.cache = nullptr;
+    obserwator->setFuture(QtConcurrent::run([lista, s, kopia, zdjecia = std::move(zdjecia), piksele, dpr]() mutable {
+        kopia.zdjecia = &zdjecia;
+        return ObrazNotatek::narysuj(lista, s, kopia, piksele, dpr);
+    }));
+}
+
+void WarstwaNotatek::przyjmij()
+{
+    if (!zadanie_)
+        return;
+    const std::unique_ptr<Zadanie> z = std::move(zadanie_);
+    ObrazNotatek wynik = z->obserwator->result();
+    // Let go once its signal has reached every receiver.
+    z->obserwator->disconnect();
+    z->obserwator->deleteLater();
+    // A page already sharp at the zoom wanted now keeps its picture.
+    auto it = obrazy_.find(z->strona);
+    const bool ostry = it != obrazy_.end() && it->obraz.skala() == chcianaSkala_.value(z->strona, -1);
+    if (!ostry) {
+        if (it == obrazy_.end())
+            it = obrazy_.insert(z->strona, Obraz{});
+        it->obraz = std::move(wynik);
+        it->uzyty = ++klatka_;
+        ograniczPamiec(z->strona);
+    }
+    if (odswiez)
+        odswiez();
+}
+
+void WarstwaNotatek::czekaj()
+{
+    if (!zadanie_)
+        return;
+    zadanie_->obserwator->waitForFinished();
+    przyjmij();
 }
 
 std::optional<WarstwaNotatek::Cel> WarstwaNotatek::cel(int strona, const UkladStrony& uklad, QPointF punkt) const

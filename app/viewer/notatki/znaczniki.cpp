@@ -334,44 +334,72 @@ bool trafiaZnacznik(QPointF srodek, QPointF punkt, bool glos, double srednica)
     return glos && poleBadge(srodek, srednica).contains(punkt);
 }
 
-namespace {
-
-std::optional<QRectF> rectMiniatury(const Note& n, const StronaNotatek& s, const WidokNotatek& w)
+const Thumb* miniaturaNotatki(const Note& n, const WidokNotatek& w)
 {
-    if (!w.miniatury || !w.cache || !n.photo || n.photo->isEmpty())
-        return std::nullopt;
-    const Thumb* t = w.cache->thumb(*n.photo);
+    if (!w.miniatury || !n.photo || n.photo->isEmpty())
+        return nullptr;
+    if (w.zdjecia) {
+        const auto it = w.zdjecia->constFind(*n.photo);
+        return it == w.zdjecia->constEnd() ? nullptr : &it.value();
+    }
+    return w.cache ? w.cache->thumb(*n.photo) : nullptr;
+}
+
+std::optional<QRectF> prostokatMiniatury(const Note& n, const StronaNotatek& s, const WidokNotatek& w)
+{
+    const Thumb* t = miniaturaNotatki(n, w);
     if (!t)
         return std::nullopt;
     const QRectF pdf = thumbRectPdf(t->aspect, s.cwierciObrotu, w.rozmiarMiniaturyPt, s.szerPdf, s.wysPdf, n.x - s.x0, n.y - s.y0);
     return s.prostokatNaEkran(pdf);
 }
 
-bool naStronie(const Note& n, const StronaNotatek& s, const WidokNotatek& w)
+bool notatkaNaStronie(const Note& n, const StronaNotatek& s, const WidokNotatek& w)
 {
     return n.page == s.page && (!w.widoczna || w.widoczna(n));
 }
 
-} // namespace
+void rysujMiniatureNotatki(QPainter& p, const Note& n, const QRectF& naEkranie, const StronaNotatek& s,
+                           const WidokNotatek& w)
+{
+    if (const Thumb* t = miniaturaNotatki(n, w))
+        rysujMiniature(p, naEkranie, *t, s.skala);
+}
+
+void rysujZnacznikNotatki(QPainter& p, const Note& n, const StronaNotatek& s, const WidokNotatek& w)
+{
+    rysujZnacznik(p, s.naEkran(n.x, n.y), n.nr, noteColorFor(n), n.audio && !n.audio->isEmpty(), w.podswietlona == n.nr);
+}
+
+QRectF zasiegZnacznika(QPointF srodek)
+{
+    // The ring's glow reaches ~36 px out; the centre is snapped to a pixel on top of that.
+    return QRectF(srodek.x() - 40, srodek.y() - 40, 80, 80);
+}
+
+QRectF zasiegMiniatury(const QRectF& naEkranie)
+{
+    // The picture is placed at a rounded corner and its size rounded to whole pixels.
+    return naEkranie.adjusted(-2, -2, 2, 2);
+}
 
 void rysujNotatkiStrony(QPainter& p, const QList<Note>& notatki, const StronaNotatek& s, const WidokNotatek& w)
 {
     const QRectF okno = p.clipBoundingRect();
     const bool przytnij = p.hasClipping() && !okno.isEmpty();
     for (const Note& n : notatki) {
-        if (!naStronie(n, s, w))
+        if (!notatkaNaStronie(n, s, w))
             continue;
-        if (const auto r = rectMiniatury(n, s, w); r && (!przytnij || r->intersects(okno)))
-            rysujMiniature(p, *r, *w.cache->thumb(*n.photo), s.skala);
+        if (const auto r = prostokatMiniatury(n, s, w); r && (!przytnij || zasiegMiniatury(*r).intersects(okno)))
+            rysujMiniatureNotatki(p, n, *r, s, w);
     }
     for (const Note& n : notatki) {
-        if (!naStronie(n, s, w))
+        if (!notatkaNaStronie(n, s, w))
             continue;
-        const QPointF c = s.naEkran(n.x, n.y);
-        // Zoomed in, most marks lie outside the area being painted (the ring reaches ~35 px out).
-        if (przytnij && !okno.intersects(QRectF(c.x() - 40, c.y() - 40, 80, 80)))
+        // Zoomed in, most marks lie outside the area being painted.
+        if (przytnij && !okno.intersects(zasiegZnacznika(s.naEkran(n.x, n.y))))
             continue;
-        rysujZnacznik(p, c, n.nr, noteColorFor(n), n.audio && !n.audio->isEmpty(), w.podswietlona == n.nr);
+        rysujZnacznikNotatki(p, n, s, w);
     }
 }
 
@@ -380,14 +408,14 @@ std::optional<Trafienie> trafienieNaStronie(const QList<Note>& notatki, const St
 {
     for (int i = int(notatki.size()) - 1; i >= 0; --i) {
         const Note& n = notatki[i];
-        if (naStronie(n, s, w) && trafiaZnacznik(s.naEkran(n.x, n.y), punkt, n.audio && !n.audio->isEmpty()))
+        if (notatkaNaStronie(n, s, w) && trafiaZnacznik(s.naEkran(n.x, n.y), punkt, n.audio && !n.audio->isEmpty()))
             return Trafienie{Trafienie::Co::znacznik, i};
     }
     for (int i = int(notatki.size()) - 1; i >= 0; --i) {
         const Note& n = notatki[i];
-        if (!naStronie(n, s, w))
+        if (!notatkaNaStronie(n, s, w))
             continue;
-        if (const auto r = rectMiniatury(n, s, w); r && r->contains(punkt))
+        if (const auto r = prostokatMiniatury(n, s, w); r && r->contains(punkt))
             return Trafienie{Trafienie::Co::miniatura, i};
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include "app/viewer/notatki/miniatury.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -56,10 +57,25 @@ struct WidokNotatek {
     std::optional<int64_t> podswietlona;   // note number
     std::function<bool(const Note&)> widoczna;
     const MiniaturyZdjec* cache = nullptr;
+    // The cache's thumbnails copied for painting on another thread; read instead of `cache` when set.
+    const QHash<QString, Thumb>* zdjecia = nullptr;
 };
 
 // Draws the thumbnails, then the marks in list order (later ones on top).
 void rysujNotatkiStrony(QPainter& p, const QList<Note>& notatki, const StronaNotatek& s, const WidokNotatek& w);
+
+// The pieces of that drawing, for redrawing a part of a page exactly as the whole is drawn.
+bool notatkaNaStronie(const Note& n, const StronaNotatek& s, const WidokNotatek& w);
+// The note's thumbnail, when thumbnails are shown and its photo has one.
+const Thumb* miniaturaNotatki(const Note& n, const WidokNotatek& w);
+std::optional<QRectF> prostokatMiniatury(const Note& n, const StronaNotatek& s, const WidokNotatek& w);
+void rysujMiniatureNotatki(QPainter& p, const Note& n, const QRectF& naEkranie, const StronaNotatek& s,
+                           const WidokNotatek& w);
+void rysujZnacznikNotatki(QPainter& p, const Note& n, const StronaNotatek& s, const WidokNotatek& w);
+// Every pixel a mark at `srodek` may touch, highlight ring included.
+QRectF zasiegZnacznika(QPointF srodek);
+// Every pixel a thumbnail drawn into `naEkranie` may touch.
+QRectF zasiegMiniatury(const QRectF& naEkranie);
 
 struct Trafienie {
     enum class Co { znacznik, miniatura } co = Co::znacznik;

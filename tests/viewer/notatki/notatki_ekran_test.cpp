@@ -91,6 +91,8 @@ protected:
         ensureQtApp();
         QCoreApplication::setOrganizationName(QStringLiteral("KelvaroTest"));
         QCoreApplication::setApplicationName(QStringLiteral("notatki_ekran_test"));
+        // Each test its own settings file: ctest runs the tests of this program side by side.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         QSettings().clear();
         const QString zrodlo = QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec");
         pdf = dir.filePath(QStringLiteral("Rzut parteru.pdf"));
