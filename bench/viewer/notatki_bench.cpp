@@ -1,5 +1,6 @@
 // Notes at plan scale: a frame of 2,000 marks with 300 thumbnails (the notes layer alone and the
-// whole page view of the plan screen), the first thumbnail pass over 12-megapixel photos and
+// whole page view of the plan screen; unchanged, after one note changed, and through zoom
+// steps), the first thumbnail pass over 12-megapixel photos and
 // how long it holds the UI thread, and the notes list of 2,000 with one search letter.
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
@@ -27,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <numeric>
 #include <ctime>
 #include <unistd.h>
 
@@ -144,6 +146,14 @@ double p99(std::vector<double> v)
     return v[std::min(v.size() - 1, v.size() * 99 / 100)];
 }
 
+void wpiszKlatki(benchmark::State& state, const std::vector<double>& sciana, const std::vector<double>& watek)
+{
+    state.counters["p99_ms"] = p99(sciana);
+    state.counters["p99_watek_ms"] = p99(watek);
+    state.counters["srednia_ms"] = std::accumulate(sciana.begin(), sciana.end(), 0.0) / double(std::max<size_t>(1, sciana.size()));
+    state.counters["cel_ms"] = 16;
+}
+
 // Runs `klatka` once per iteration and reports the 99th percentile of wall and thread time.
 template <class F>
 void mierzKlatki(benchmark::State& state, F klatka)
@@ -157,39 +167,117 @@ void mierzKlatki(benchmark::State& state, F klatka)
         watek.push_back(czasWatkuMs() - c0);
         sciana.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["p99_ms"] = p99(sciana);
-    state.counters["p99_watek_ms"] = p99(watek);
-    state.counters["cel_ms"] = 16;
+    wpiszKlatki(state, sciana, watek);
 }
 
-// The notes layer alone on a page shown whole at 1.6 pixels per point. With `zmieniaj`,
-// something changes before every frame (another highlighted note), so that the page's marks and
-// thumbnails are drawn anew each time, as while zooming.
-void klatkiWarstwy(benchmark::State& state, bool zmieniaj)
+// One change a user makes to a single note, in turn: another note highlighted, a note moved,
+// a note added, that note deleted, a note's colour changed.
+void zmienJednaNotatke(QList<Note>& lista, std::optional<int64_t>& podswietlona, int krok)
 {
-    aplikacja();
-    Folder& z = folder();
-    MiniaturyZdjec cache(fotoDir(z.pdf));
-    cache.przygotujWTle(z.nazwy);
-    cache.czekaj();
-    const QList<Note> notatki = plan2000(z.nazwy);
-    int64_t swieci = 0;
+    const int i = (krok * 13) % int(lista.size());
+    switch (krok % 5) {
+    case 0:
+        podswietlona = 1 + (krok * 7) % 2000;
+        break;
+    case 1:
+        lista[i].x = 20 + (int(lista[i].x) + 97) % 1150;
+        break;
+    case 2: {
+        Note n;
+        n.id = 1800000000000 + krok;
+        n.nr = 5000 + krok;
+        n.page = 1;
+        n.x = 20 + (krok * 31) % 1150;
+        n.y = 20 + (krok * 17) % 800;
+        lista << n;
+        break;
+    }
+    case 3:
+        lista.removeLast();
+        break;
+    default:
+        lista[i].rgb = lista[i].rgb ? std::nullopt : std::optional<int>(0x43A047);
+        break;
+    }
+}
+
+// Paints frames as a display would, one every 16 ms, from a zoom step until a frame is painted
+// with `gotowe` holding after it; every frame is a sample, and the time until the view is sharp
+// again is kept apart.
+template <class Krok, class Klatka, class Gotowe>
+void mierzKrokiZoomu(benchmark::State& state, Krok krok, Klatka klatka, Gotowe gotowe)
+{
+    std::vector<double> sciana, watek, doOstrosci;
+    int i = 0;
+    for (auto _ : state) {
+        krok(i++);
+        QElapsedTimer od;
+        od.start();
+        for (;;) {
+            QElapsedTimer t;
+            t.start();
+            const double c0 = czasWatkuMs();
+            klatka();
+            watek.push_back(czasWatkuMs() - c0);
+            sciana.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (gotowe() || od.elapsed() > 5000)
+                break;
+            QTest::qWait(16);
+        }
+        doOstrosci.push_back(double(od.nsecsElapsed()) / 1e6);
+    }
+    wpiszKlatki(state, sciana, watek);
+    state.counters["klatek"] = double(sciana.size());
+    state.counters["do_ostrosci_p99_ms"] = p99(doOstrosci);
+}
+
+// The steps of a zoom gesture, in and out again, around the zoom the view starts at.
+double skalaKroku(double poczatkowa, int krok)
+{
+    static const double mnozniki[] = {1.15, 1.15 * 1.15, 1.15, 1.0};
+    return poczatkowa * mnozniki[krok % 4];
+}
+
+struct WarstwaPlanu {
+    MiniaturyZdjec cache;
+    QList<Note> notatki;
+    std::optional<int64_t> swieci;
     WarstwaNotatek w;
-    w.notatki = [&] { return &notatki; };
-    w.widok = [&] {
-        WidokNotatek v;
-        v.cache = &cache;
-        v.rozmiarMiniaturyPt = 60;
-        if (zmieniaj)
-            v.podswietlona = ++swieci;
-        return v;
-    };
-    const UkladStrony uklad(1190, 842, 0, 1.6);
-    QImage ekran(1904, 1348, QImage::Format_ARGB32_Premultiplied);
-    mierzKlatki(state, [&] {
+    QImage ekran{1904, 1348, QImage::Format_ARGB32_Premultiplied};
+    explicit WarstwaPlanu(const Folder& z) : cache(fotoDir(z.pdf)), notatki(plan2000(z.nazwy))
+    {
+        cache.przygotujWTle(z.nazwy);
+        cache.czekaj();
+        w.notatki = [this] { return &notatki; };
+        w.widok = [this] {
+            WidokNotatek v;
+            v.cache = &cache;
+            v.rozmiarMiniaturyPt = 60;
+            v.podswietlona = swieci;
+            return v;
+        };
+    }
+    void klatka(const UkladStrony& uklad)
+    {
         QPainter p(&ekran);
         p.setClipRect(ekran.rect());
         w.rysuj(p, 1, uklad);
+    }
+};
+
+// The notes layer alone on a page shown whole at 1.6 pixels per point. With `zmieniaj`, one
+// note changes before every frame, so that each frame is the one a user sees after a change.
+void klatkiWarstwy(benchmark::State& state, bool zmieniaj)
+{
+    aplikacja();
+    WarstwaPlanu l(folder());
+    const UkladStrony uklad(1190, 842, 0, 1.6);
+    l.klatka(uklad);
+    int krok = 0;
+    mierzKlatki(state, [&] {
+        if (zmieniaj)
+            zmienJednaNotatke(l.notatki, l.swieci, krok++);
+        l.klatka(uklad);
     });
 }
 
@@ -199,33 +287,69 @@ BENCHMARK(BM_KlatkaWarstwyNotatek)->Unit(benchmark::kMillisecond)->Iterations(20
 void BM_KlatkaWarstwyPoZmianie(benchmark::State& state) { klatkiWarstwy(state, true); }
 BENCHMARK(BM_KlatkaWarstwyPoZmianie)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The notes layer through zoom steps: every frame from the step until the page is sharp again.
+void BM_KlatkaWarstwyPrzyZoomie(benchmark::State& state)
+{
+    aplikacja();
+    WarstwaPlanu l(folder());
+    UkladStrony uklad(1190, 842, 0, 1.6);
+    l.klatka(uklad);
+    mierzKrokiZoomu(
+        state, [&](int i) { uklad.skala = skalaKroku(1.6, i); }, [&] { l.klatka(uklad); },
+        [&] { return !l.w.pracuje(); });
+}
+BENCHMARK(BM_KlatkaWarstwyPrzyZoomie)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 class Blokada : public BlokadaPlanu {
 public:
     std::optional<QString> innyPosiadacz() override { return std::nullopt; }
     void zwolnij() override {}
 };
 
+// The plan screen with the 2,000 notes, opened and waited for until its first view is whole.
+struct EkranPlanu {
+    std::unique_ptr<ViewerPage> strona;
+    bool gotowy = false;
+    explicit EkranPlanu(const Folder& z)
+    {
+        savePlanJson(z.pdf, plan2000(z.nazwy), {}, 2000, 0, std::nullopt, {}, {}, 0);
+        QSettings().setValue(QStringLiteral("photo_thumb_pt"), 60.0);
+        strona = std::make_unique<ViewerPage>(z.pdf, std::make_unique<Blokada>());
+        strona->stan().zapiszSkoroszyt = [](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {};
+        strona->resize(1920, 1420);
+        strona->show();
+        WidokStron& v = widok();
+        gotowy = QTest::qWaitFor([&] { return strona->stan().wczytany() && v.gotowy(); }, 60000) &&
+                 QTest::qWaitFor([&] { return !strona->notatki().miniatury().pracuje() && v.wszystkoNarysowane(); }, 600000);
+    }
+    WidokStron& widok() { return strona->widok(); }
+    WarstwaNotatek& warstwa() { return *dynamic_cast<WarstwaNotatek*>(strona->notatki().warstwy(1).at(0)); }
+    bool calaStrona()
+    {
+        WidokStron& v = widok();
+        return v.viewport()->rect().contains((v.prostokatyStron().at(0).translated(-v.pozycja())).toRect().adjusted(1, 1, -1, -1));
+    }
+};
+
+bool otwarty(benchmark::State& state, const EkranPlanu& e)
+{
+    if (e.gotowy)
+        return true;
+    state.SkipWithError("plan nie wczytał się");
+    for (auto _ : state) {
+    }
+    return false;
+}
+
 // A whole frame of the plan screen's page view: the page's tiles, 2,000 marks, 300 thumbnails.
 void BM_KlatkaWidokuPlanu(benchmark::State& state)
 {
     aplikacja();
-    Folder& z = folder();
-    savePlanJson(z.pdf, plan2000(z.nazwy), {}, 2000, 0, std::nullopt, {}, {}, 0);
-    QSettings().setValue(QStringLiteral("photo_thumb_pt"), 60.0);
-    ViewerPage strona(z.pdf, std::make_unique<Blokada>());
-    strona.stan().zapiszSkoroszyt = [](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {};
-    strona.resize(1920, 1420);
-    strona.show();
-    WidokStron& v = strona.widok();
-    if (!QTest::qWaitFor([&] { return strona.stan().wczytany() && v.gotowy(); }, 60000) ||
-        !QTest::qWaitFor([&] { return !strona.notatki().miniatury().pracuje() && v.wszystkoNarysowane(); }, 600000)) {
-        state.SkipWithError("plan nie wczytał się");
-        for (auto _ : state) {
-        }
+    EkranPlanu e(folder());
+    if (!otwarty(state, e))
         return;
-    }
-    const bool calaStrona = v.viewport()->rect().contains(
-        (v.prostokatyStron().at(0).translated(-v.pozycja())).toRect().adjusted(1, 1, -1, -1));
+    WidokStron& v = e.widok();
+    const bool calaStrona = e.calaStrona();
     mierzKlatki(state, [&] { v.viewport()->repaint(); });
     // The same frame without the notes, for what the page itself costs.
     std::vector<double> bez;
@@ -238,11 +362,49 @@ void BM_KlatkaWidokuPlanu(benchmark::State& state)
     state.counters["p99_watek_bez_notatek_ms"] = p99(bez);
     state.counters["cala_strona"] = calaStrona ? 1 : 0;
     state.counters["miniatur"] = 0;
-    for (const Note& n : strona.stan().plan()->dane.notes)
-        if (n.photo && strona.notatki().miniatury().ma(*n.photo))
+    for (const Note& n : e.strona->stan().plan()->dane.notes)
+        if (n.photo && e.strona->notatki().miniatury().ma(*n.photo))
             state.counters["miniatur"] += 1;
 }
 BENCHMARK(BM_KlatkaWidokuPlanu)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The whole page view in the frame after one note was moved, added, deleted or recoloured.
+void BM_KlatkaWidokuPoZmianie(benchmark::State& state)
+{
+    aplikacja();
+    EkranPlanu e(folder());
+    if (!otwarty(state, e))
+        return;
+    WidokStron& v = e.widok();
+    QList<Note>& notatki = e.strona->stan().plan()->dane.notes;
+    std::optional<int64_t> bezPodswietlenia;
+    int krok = 0;
+    mierzKlatki(state, [&] {
+        // The highlight belongs to the screen; its frames are measured on the layer alone.
+        zmienJednaNotatke(notatki, bezPodswietlenia, krok + krok / 4 + 1);
+        ++krok;
+        v.viewport()->repaint();
+    });
+    state.counters["cala_strona"] = e.calaStrona() ? 1 : 0;
+}
+BENCHMARK(BM_KlatkaWidokuPoZmianie)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The whole page view through zoom steps around the view's centre: every frame from the step
+// until the tiles and the notes are sharp again.
+void BM_KlatkaWidokuPrzyZoomie(benchmark::State& state)
+{
+    aplikacja();
+    EkranPlanu e(folder());
+    if (!otwarty(state, e))
+        return;
+    WidokStron& v = e.widok();
+    const double poczatkowa = v.zoom();
+    const QPointF srodek(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0);
+    mierzKrokiZoomu(
+        state, [&](int i) { v.ustawZoom(skalaKroku(poczatkowa, i), srodek); }, [&] { v.viewport()->repaint(); },
+        [&] { return !e.warstwa().pracuje() && v.wszystkoNarysowane(); });
+}
+BENCHMARK(BM_KlatkaWidokuPrzyZoomie)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_PierwszeMiniatury(benchmark::State& state)
 {
