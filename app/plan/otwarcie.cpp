@@ -44,6 +44,11 @@ void przygotujZapisOtwartegoPlanu(const QString& pdfPath, const OtwartyPlan& pla
     przygotujTekstyRysunkow(notesJson(pdfPath), plan.dane.strokes);
 }
 
+void zamknijZapisPlanu(const QString& pdfPath)
+{
+    zapomnijTekstyRysunkow(notesJson(pdfPath));
+}
+
 OtwartyPlan otworzDanePlanu(const QString& pdfPath)
 {
     OtwartyPlan p;

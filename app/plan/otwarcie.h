@@ -29,3 +29,5 @@ OtwartyPlan otworzDanePlanu(const QString& pdfPath);
 void zapiszOtwartyPlan(const QString& pdfPath, const OtwartyPlan& plan);
 // Starts writing ahead, on a pool thread, what the plan's first save would write on the UI thread.
 void przygotujZapisOtwartegoPlanu(const QString& pdfPath, const OtwartyPlan& plan);
+// Drops what was kept for the plan's saves once it is closed.
+void zamknijZapisPlanu(const QString& pdfPath);

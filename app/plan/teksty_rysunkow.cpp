@@ -67,25 +67,47 @@ void TekstyRysunkow::przygotuj(const QList<Stroke>& strokes)
     }
 }
 
+namespace {
+
+// A plan on screen, and now and then a second one (a merge, a check from the plan list).
+constexpr size_t kPlanow = 2;
+
+struct Plany {
+    std::mutex zamek;
+    std::deque<std::pair<QString, std::shared_ptr<TekstyRysunkow>>> lista;
+};
+
+Plany& plany()
+{
+    static Plany p;
+    return p;
+}
+
+} // namespace
+
 std::shared_ptr<TekstyRysunkow> tekstyRysunkowPlanu(const QString& plikJson)
 {
-    // A plan on screen, and now and then a second one (a merge, a check from the plan list).
-    constexpr size_t kPlanow = 2;
-    static std::mutex zamek;
-    static std::deque<std::pair<QString, std::shared_ptr<TekstyRysunkow>>> plany;
-    const std::lock_guard blokada(zamek);
-    auto it = std::find_if(plany.begin(), plany.end(), [&](const auto& p) { return p.first == plikJson; });
+    Plany& p = plany();
+    const std::lock_guard blokada(p.zamek);
+    auto it = std::find_if(p.lista.begin(), p.lista.end(), [&](const auto& e) { return e.first == plikJson; });
     std::shared_ptr<TekstyRysunkow> t;
-    if (it != plany.end()) {
+    if (it != p.lista.end()) {
         t = it->second;
-        plany.erase(it);
+        p.lista.erase(it);
     } else {
         t = std::make_shared<TekstyRysunkow>();
     }
-    plany.emplace_front(plikJson, t);
-    if (plany.size() > kPlanow)
-        plany.pop_back();
+    p.lista.emplace_front(plikJson, t);
+    if (p.lista.size() > kPlanow)
+        p.lista.pop_back();
     return t;
+}
+
+void zapomnijTekstyRysunkow(const QString& plikJson)
+{
+    Plany& p = plany();
+    const std::lock_guard blokada(p.zamek);
+    std::erase_if(p.lista, [&](const auto& e) { return e.first == plikJson; });
 }
 
 void przygotujTekstyRysunkow(const QString& plikJson, const QList<Stroke>& strokes)

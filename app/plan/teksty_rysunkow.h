@@ -45,3 +45,5 @@ std::shared_ptr<TekstyRysunkow> tekstyRysunkowPlanu(const QString& plikJson);
 // Fills that memory for a plan just opened on a pool thread, so that its first save on the UI
 // thread copies instead of writing every number.
 void przygotujTekstyRysunkow(const QString& plikJson, const QList<Stroke>& strokes);
+// Lets that memory go when the plan is closed.
+void zapomnijTekstyRysunkow(const QString& plikJson);

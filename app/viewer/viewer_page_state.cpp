@@ -51,7 +51,11 @@ ViewerPageState::ViewerPageState(QString pdfPath, std::unique_ptr<BlokadaPlanu> 
     };
 }
 
-ViewerPageState::~ViewerPageState() = default;
+ViewerPageState::~ViewerPageState()
+{
+    if (danePlanu_)
+        zamknijZapisPlanu(pdfPath_);
+}
 
 void ViewerPageState::ustawCzasyDlaTestow(int watchdogMs, int debounceMs)
 {

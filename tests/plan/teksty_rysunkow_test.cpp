@@ -138,4 +138,8 @@ TEST(TekstyRysunkow, PrzygotowaneZaWczasu)
     l[5].nazwa = QStringLiteral("po otwarciu");
     EXPECT_EQ(zapisz(), tekstPlanuJson({}, l, 0, 0, QStringLiteral("OOG"), {}, {}, 0, {}, {}, {}));
     EXPECT_EQ(tekstyRysunkowPlanu(f.json())->rozmiar(), static_cast<size_t>(l.size()));
+    // Closed: nothing kept, and the next save is whole again.
+    zapomnijTekstyRysunkow(f.json());
+    EXPECT_EQ(tekstyRysunkowPlanu(f.json())->rozmiar(), 0u);
+    EXPECT_EQ(zapisz(), tekstPlanuJson({}, l, 0, 0, QStringLiteral("OOG"), {}, {}, 0, {}, {}, {}));
 }
