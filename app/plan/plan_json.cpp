@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -233,12 +234,25 @@ void scalInstalacje(LicznikiKodow& kody, const LicznikiKodow& instalacje)
     }
 }
 
-std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_t licznikNotatek,
-                           int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
-                           const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen,
-                           const ObrotStron& obrot, const std::optional<QString>& sha256Pdf,
-                           const std::optional<double>& skalaPtNaMetr, TekstyRysunkow* teksty)
+namespace {
+
+// A save hands its text to the file in pieces of about this size.
+constexpr size_t kKawalekZapisu = 512 * 1024;
+
+// The plan text appended to `out`. With `oddaj`, `out` is handed on and emptied whenever it
+// passes kKawalekZapisu at the end of a record, so a big plan's text is never held whole.
+void piszPlanJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_t licznikNotatek,
+                  int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
+                  const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen, const ObrotStron& obrot,
+                  const std::optional<QString>& sha256Pdf, const std::optional<double>& skalaPtNaMetr,
+                  TekstyRysunkow* teksty, std::string& out, const std::function<void(std::string&)>& oddaj)
 {
+    const auto poRekordzie = [&] {
+        if (oddaj && out.size() >= kKawalekZapisu) {
+            oddaj(out);
+            out.clear();
+        }
+    };
     Json::Obiekt l;
     l.emplace_back("notatka", Json(licznikNotatek));
     l.emplace_back("rysunek", Json(licznikRysunkow));
@@ -254,14 +268,6 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
     if (pom > 0)
         l.emplace_back("pomieszczenie", Json(pom));
 
-    // The whole text in one buffer sized up front: no regrowth copies of a big plan's text.
-    size_t rozmiar = 1024 + static_cast<size_t>(notes.size()) * 320 + static_cast<size_t>(kody.size()) * 32;
-    for (const Stroke& st : strokes)
-        rozmiar += 96 + static_cast<size_t>(st.nazwa.size()) * 3 + st.pts.size() * (kMaksZnakowDouble + 1);
-    for (const Pomieszczenie& p : pomieszczenia)
-        rozmiar += 256 + p.pts.size() * (kMaksZnakowDouble + 1);
-    std::string out;
-    out.reserve(rozmiar);
     out += "{\"licznik\":";
     zapiszJson(Json(std::move(l)), out);
     // Records are written one by one, so no tree of the whole document is built.
@@ -270,6 +276,7 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
         if (i)
             out += ',';
         notes[i].dopiszJson(out);
+        poRekordzie();
     }
     out += "],\"rysunki\":[";
     for (qsizetype i = 0; i < strokes.size(); ++i) {
@@ -279,6 +286,7 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
             teksty->dopisz(strokes[i], out);
         else
             strokes[i].dopiszJson(out);
+        poRekordzie();
     }
     if (teksty)
         teksty->koniecZapisu();
@@ -287,6 +295,7 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
         if (i)
             out += ',';
         pomieszczenia[i].dopiszJson(out);
+        poRekordzie();
     }
     out += ']';
     if (skalaPtNaMetr && *skalaPtNaMetr > 0) {
@@ -305,6 +314,26 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
         zapiszJson(Json(*sha256Pdf), out);
     }
     out += '}';
+}
+
+} // namespace
+
+std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_t licznikNotatek,
+                           int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
+                           const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen,
+                           const ObrotStron& obrot, const std::optional<QString>& sha256Pdf,
+                           const std::optional<double>& skalaPtNaMetr, TekstyRysunkow* teksty)
+{
+    // The whole text in one buffer sized up front: no regrowth copies of a big plan's text.
+    size_t rozmiar = 1024 + static_cast<size_t>(notes.size()) * 320 + static_cast<size_t>(kody.size()) * 32;
+    for (const Stroke& st : strokes)
+        rozmiar += 96 + static_cast<size_t>(st.nazwa.size()) * 3 + st.pts.size() * (kMaksZnakowDouble + 1);
+    for (const Pomieszczenie& p : pomieszczenia)
+        rozmiar += 256 + p.pts.size() * (kMaksZnakowDouble + 1);
+    std::string out;
+    out.reserve(rozmiar);
+    piszPlanJson(notes, strokes, licznikNotatek, licznikRysunkow, kod, kody, pomieszczenia, licznikPomieszczen, obrot,
+                 sha256Pdf, skalaPtNaMetr, teksty, out, {});
     return out;
 }
 
@@ -332,9 +361,12 @@ void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<
         suma = s.sha256Pdf;
 
     const auto teksty = tekstyRysunkowPlanu(cel);
-    std::unique_lock blokada(teksty->zamek());
-    const std::string tekst = tekstPlanuJson(notes, strokes, licznikNotatek, licznikRysunkow, kod, kody,
-                                             pomieszczenia, licznikPomieszczen, obrot, suma, skala, teksty.get());
-    blokada.unlock();
-    zapiszJsonAtomowo(cel, QByteArray::fromRawData(tekst.data(), static_cast<qsizetype>(tekst.size())));
+    const std::lock_guard blokada(teksty->zamek());
+    ZapisAtomowy zapis(cel);
+    std::string kawalek;
+    kawalek.reserve(kKawalekZapisu + 64 * 1024);
+    piszPlanJson(notes, strokes, licznikNotatek, licznikRysunkow, kod, kody, pomieszczenia, licznikPomieszczen, obrot,
+                 suma, skala, teksty.get(), kawalek, [&zapis](std::string& t) { zapis.dopisz(t); });
+    zapis.dopisz(kawalek);
+    zapis.zakoncz();
 }

@@ -81,26 +81,9 @@ void folderNaDysk(const QString& folder)
 // Whole-file replacement: temp file, flush to disk, rename over the target.
 void zapiszAtomowo(const QString& target, const QByteArray& bytes)
 {
-    const QString tmp = target + QStringLiteral(".tmp");
-    {
-        QFile f(tmp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            bladZapisu(target, f.errorString());
-        if (f.write(bytes) != bytes.size() || !naDysk(f)) {
-            const QString powod = f.errorString();
-            f.close();
-            QFile::remove(tmp);
-            bladZapisu(target, powod);
-        }
-        f.close();
-    }
-    std::error_code ec;
-    std::filesystem::rename(fsSciezka(tmp), fsSciezka(target), ec);
-    if (ec) {
-        QFile::remove(tmp);
-        bladZapisu(target, QString::fromStdString(ec.message()));
-    }
-    folderNaDysk(QFileInfo(target).absolutePath());
+    ZapisAtomowy z(target);
+    z.dopisz(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    z.zakoncz();
 }
 
 // Moves `starszy` to `obecny` when only the older one exists; a failed move is left as it was.
@@ -248,6 +231,46 @@ std::optional<QString> planJsonFile(const QString& pdfPath)
 void zapiszJsonAtomowo(const QString& target, const QByteArray& text)
 {
     zapiszAtomowo(target, text);
+}
+
+ZapisAtomowy::ZapisAtomowy(const QString& target)
+    : target_(target), tmp_(target + QStringLiteral(".tmp")), plik_(std::make_unique<QFile>(tmp_))
+{
+    if (!plik_->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        bladZapisu(target_, plik_->errorString());
+}
+
+ZapisAtomowy::~ZapisAtomowy()
+{
+    if (!plik_)
+        return;
+    plik_->close();
+    QFile::remove(tmp_);
+}
+
+void ZapisAtomowy::dopisz(std::string_view kawalek)
+{
+    if (!plik_)
+        throw std::logic_error("zapis już zakończony");
+    if (plik_->write(kawalek.data(), static_cast<qint64>(kawalek.size())) != static_cast<qint64>(kawalek.size()))
+        bladZapisu(target_, plik_->errorString());
+}
+
+void ZapisAtomowy::zakoncz()
+{
+    if (!plik_)
+        throw std::logic_error("zapis już zakończony");
+    if (!naDysk(*plik_))
+        bladZapisu(target_, plik_->errorString());
+    plik_->close();
+    plik_.reset();
+    std::error_code ec;
+    std::filesystem::rename(fsSciezka(tmp_), fsSciezka(target_), ec);
+    if (ec) {
+        QFile::remove(tmp_);
+        bladZapisu(target_, QString::fromStdString(ec.message()));
+    }
+    folderNaDysk(QFileInfo(target_).absolutePath());
 }
 
 bool pdfLooksUntouched(const QString& file)

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <string_view>
 
 // The attachments folder "zalaczniki" beside the plan, after moving files from the former "foto".
 QString fotoDir(const QString& pdfPath);
@@ -28,6 +31,26 @@ void migratePlanLayout(const QString& pdfPath);
 // Writes the whole text to target + ".tmp", flushes it to disk and renames it over the target.
 // Throws std::runtime_error; the target then keeps its old content.
 void zapiszJsonAtomowo(const QString& target, const QByteArray& text);
+
+// The same replacement with the text given in pieces, so a big text is never held whole.
+// Pieces go to target + ".tmp"; zakoncz() flushes it to disk and renames it over the target.
+// Throws std::runtime_error; left unfinished (an exception on the way), the temporary file is
+// removed and the target keeps its old content.
+class ZapisAtomowy {
+public:
+    explicit ZapisAtomowy(const QString& target);
+    ~ZapisAtomowy();
+    ZapisAtomowy(const ZapisAtomowy&) = delete;
+    ZapisAtomowy& operator=(const ZapisAtomowy&) = delete;
+
+    void dopisz(std::string_view kawalek);
+    void zakoncz();
+
+private:
+    QString target_;
+    QString tmp_;
+    std::unique_ptr<QFile> plik_;
+};
 
 // Puts the clean copy back over a plan PDF that carries the program's marker.
 void przywrocCzystyPlan(const QString& pdfPath);

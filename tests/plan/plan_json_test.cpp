@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 
 namespace {
@@ -59,6 +61,34 @@ TEST(PlanJson, ZapisPelnegoDokumentuMaUstalonaKolejnoscIFormy)
               R"("pomieszczenia":[{"id":3,"page":1,"pts":[0.0,0.0,10.0,0.0,10.0,10.0],"oznaczenie":"0.05 Kuchnia",)"
               R"("rgb":1402304,"ts":99,"parametry":{"E [lx]":"500"}}],)"
               R"("skala_pt_na_metr":28.35,"obrot":{"2":90},"sha256_pdf":")" + std::string(64, 'a') + R"("})");
+    EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.json.tmp")));
+}
+
+// A plan bigger than one piece of the save is written whole and byte for byte, and a save that
+// fails after some pieces reached the temporary file leaves the plan as it was.
+TEST(PlanJson, DuzyZapisWKawalkach)
+{
+    FolderPlanu f;
+    QList<Stroke> rysunki;
+    for (int i = 1; i <= 2000; ++i) {
+        Stroke s{i, 1 + i % 3, {}, 0xFF000000 + i, 2.5, {}};
+        for (int p = 0; p < 120; ++p)
+            s.pts.push_back(i * 1.000000001 + p / 7.0);
+        rysunki.append(s);
+    }
+    const QList<Note> notatki{notatka(1700000000000, 1, 1700000000001)};
+    savePlanJson(f.pdf(), notatki, rysunki, 1, 2000, QStringLiteral("OOG"), {}, {}, 0,
+                 OpcjeZapisuPlanu{ObrotStron{}, {}, {}});
+    const QByteArray zapisany = f.czytaj(QStringLiteral("zalaczniki/plan.json"));
+    ASSERT_GT(zapisany.size(), 3 * 1024 * 1024);
+    EXPECT_EQ(zapisany.toStdString(), tekstPlanuJson(notatki, rysunki, 1, 2000, QStringLiteral("OOG"), {}, {}, 0, {},
+                                                     std::nullopt, std::nullopt));
+
+    rysunki.back().pts.back() = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(savePlanJson(f.pdf(), notatki, rysunki, 1, 2000, QStringLiteral("OOG"), {}, {}, 0,
+                              OpcjeZapisuPlanu{ObrotStron{}, {}, {}}),
+                 BladJson);
+    EXPECT_EQ(f.czytaj(QStringLiteral("zalaczniki/plan.json")), zapisany);
     EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.json.tmp")));
 }
 
