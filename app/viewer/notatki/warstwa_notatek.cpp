@@ -1,8 +1,5 @@
 #include "app/viewer/notatki/warstwa_notatek.h"
 
-#include "app/viewer/notatki/lista_notatek.h"
-#include "app/viewer/notatki/note_style.h"
-
 #include <QPaintDevice>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
