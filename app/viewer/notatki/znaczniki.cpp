@@ -281,22 +281,29 @@ size_t qHash(const KluczMiniatury& k, size_t seed = 0)
 
 // The thumbnail at exactly its size on screen, scaled once from the nearest larger level and
 // copied in later frames.
+constexpr qint64 kMaksBajtowMiniatur = 64ll << 20;
+
 const QImage& obrazMiniatury(const Thumb& t, QSize piksele, double dpr)
 {
     thread_local QHash<KluczMiniatury, QImage> pamiec;
+    thread_local qint64 bajty = 0;
     const KluczMiniatury k{t.obraz.cacheKey(), piksele, int(std::lround(dpr * 100))};
     auto it = pamiec.find(k);
     if (it != pamiec.end())
         return it.value();
-    // Zooming makes new sizes in every frame; old ones are dropped wholesale.
-    if (pamiec.size() > 4000)
+    // Zooming makes new sizes in every frame; old ones are dropped wholesale. Each thread that
+    // paints notes (the UI and the workers drawing a new zoom) keeps its own.
+    if (pamiec.size() > 4000 || bajty > kMaksBajtowMiniatur) {
         pamiec.clear();
+        bajty = 0;
+    }
     const QImage* zrodlo = &t.obraz;
     for (const QImage& m : t.mipy)
         if (m.width() >= piksele.width() && m.height() >= piksele.height())
             zrodlo = &m;
     QImage img = zrodlo->scaled(piksele, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     img.setDevicePixelRatio(dpr);
+    bajty += img.sizeInBytes();
     return pamiec.insert(k, std::move(img)).value();
 }
 
