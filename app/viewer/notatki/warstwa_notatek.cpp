@@ -6,6 +6,11 @@
 
 #include <cmath>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 StronaNotatek stronaNotatek(int strona, const UkladStrony& uklad)
 {
     StronaNotatek s;
@@ -21,7 +26,10 @@ StronaNotatek stronaNotatek(int strona, const UkladStrony& uklad)
     return s;
 }
 
-WarstwaNotatek::WarstwaNotatek() = default;
+WarstwaNotatek::WarstwaNotatek()
+{
+    pula_.setMaxThreadCount(1);
+}
 
 WarstwaNotatek::~WarstwaNotatek()
 {
@@ -108,7 +116,12 @@ void WarstwaNotatek::zamow(int strona, const QList<Note>& lista, const StronaNot
     QHash<QString, Thumb> zdjecia = w.cache ? w.cache->wszystkie() : QHash<QString, Thumb>{};
     WidokNotatek kopia = w;
     kopia.cache = nullptr;
-    obserwator->setFuture(QtConcurrent::run([lista, s, kopia, zdjecia = std::move(zdjecia), piksele, dpr]() mutable {
+    obserwator->setFuture(QtConcurrent::run(&pula_, [lista, s, kopia, zdjecia = std::move(zdjecia), piksele, dpr]() mutable {
+#ifdef Q_OS_LINUX
+        // Niced, so that the UI thread and the tiles' renderer get the processor first: the
+        // scaled picture stands in meanwhile. Only this pool's thread ever runs here.
+        setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+#endif
         kopia.zdjecia = &zdjecia;
         return ObrazNotatek::narysuj(lista, s, kopia, piksele, dpr);
     }));

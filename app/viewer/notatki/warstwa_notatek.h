@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -71,5 +72,6 @@ private:
     QHash<int, Obraz> obrazy_;
     QHash<int, double> chcianaSkala_;  // per page, the zoom of its last paint
     quint64 klatka_ = 0;
+    QThreadPool pula_;  // one thread, below the UI thread's priority
     std::unique_ptr<Zadanie> zadanie_;
 };
