@@ -279,6 +279,8 @@ void piszPlanJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_
         poRekordzie();
     }
     out += "],\"rysunki\":[";
+    if (teksty)
+        teksty->rezerwuj(static_cast<size_t>(strokes.size()));
     for (qsizetype i = 0; i < strokes.size(); ++i) {
         if (i)
             out += ',';
@@ -361,7 +363,9 @@ void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<
         suma = s.sha256Pdf;
 
     const auto teksty = tekstyRysunkowPlanu(cel);
-    const std::lock_guard blokada(teksty->zamek());
+    std::unique_lock<std::mutex> blokada;
+    if (teksty)
+        blokada = std::unique_lock(teksty->zamek());
     ZapisAtomowy zapis(cel);
     std::string kawalek;
     kawalek.reserve(kKawalekZapisu + 64 * 1024);

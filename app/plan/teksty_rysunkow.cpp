@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <utility>
 
 namespace {
@@ -32,6 +31,11 @@ void TekstyRysunkow::dopisz(const Stroke& s, std::string& out)
     }
     it->second.zapis = zapis_;
     out += it->second.tekst;
+}
+
+void TekstyRysunkow::rezerwuj(size_t rysunkow)
+{
+    wpisy_.reserve(rysunkow);
 }
 
 void TekstyRysunkow::koniecZapisu()
@@ -69,12 +73,10 @@ void TekstyRysunkow::przygotuj(const QList<Stroke>& strokes)
 
 namespace {
 
-// A plan on screen, and now and then a second one (a merge, a check from the plan list).
-constexpr size_t kPlanow = 2;
-
+// The plans open on screen, each with its memory.
 struct Plany {
     std::mutex zamek;
-    std::deque<std::pair<QString, std::shared_ptr<TekstyRysunkow>>> lista;
+    std::unordered_map<QString, std::shared_ptr<TekstyRysunkow>> otwarte;
 };
 
 Plany& plany()
@@ -89,31 +91,28 @@ std::shared_ptr<TekstyRysunkow> tekstyRysunkowPlanu(const QString& plikJson)
 {
     Plany& p = plany();
     const std::lock_guard blokada(p.zamek);
-    auto it = std::find_if(p.lista.begin(), p.lista.end(), [&](const auto& e) { return e.first == plikJson; });
-    std::shared_ptr<TekstyRysunkow> t;
-    if (it != p.lista.end()) {
-        t = it->second;
-        p.lista.erase(it);
-    } else {
-        t = std::make_shared<TekstyRysunkow>();
-    }
-    p.lista.emplace_front(plikJson, t);
-    if (p.lista.size() > kPlanow)
-        p.lista.pop_back();
-    return t;
+    const auto it = p.otwarte.find(plikJson);
+    return it == p.otwarte.end() ? nullptr : it->second;
 }
 
 void zapomnijTekstyRysunkow(const QString& plikJson)
 {
     Plany& p = plany();
     const std::lock_guard blokada(p.zamek);
-    std::erase_if(p.lista, [&](const auto& e) { return e.first == plikJson; });
+    p.otwarte.erase(plikJson);
 }
 
 void przygotujTekstyRysunkow(const QString& plikJson, const QList<Stroke>& strokes)
 {
-    if (strokes.isEmpty())
-        return;
-    QThreadPool::globalInstance()->start(
-        [teksty = tekstyRysunkowPlanu(plikJson), strokes] { teksty->przygotuj(strokes); });
+    std::shared_ptr<TekstyRysunkow> teksty;
+    {
+        Plany& p = plany();
+        const std::lock_guard blokada(p.zamek);
+        auto& t = p.otwarte[plikJson];
+        if (!t)
+            t = std::make_shared<TekstyRysunkow>();
+        teksty = t;
+    }
+    if (!strokes.isEmpty())
+        QThreadPool::globalInstance()->start([teksty, strokes] { teksty->przygotuj(strokes); });
 }

@@ -19,6 +19,8 @@ public:
     // Appends the text Stroke::dopiszJson gives: kept when this stroke, field for field and bit
     // for bit, was written in the previous or this save; written and kept otherwise.
     void dopisz(const Stroke& s, std::string& out);
+    // Room for a plan of that many strokes, made once before its first save.
+    void rezerwuj(size_t rysunkow);
     // Ends a save: strokes not written in it are forgotten.
     void koniecZapisu();
     // Writes ahead the texts of strokes not kept yet (a worker, after a plan opens), a batch at
@@ -40,10 +42,11 @@ private:
     std::mutex zamek_;
 };
 
-// The memory of one plan JSON file; kept for the few plans saved last.
+// The memory of a plan JSON file while its plan is open on screen; none otherwise (a plan
+// saved from the command line or in a merge is written whole).
 std::shared_ptr<TekstyRysunkow> tekstyRysunkowPlanu(const QString& plikJson);
-// Fills that memory for a plan just opened on a pool thread, so that its first save on the UI
-// thread copies instead of writing every number.
+// A plan opened on screen: its memory is made and filled on a pool thread, so that even the
+// first save after an edit copies instead of writing every number.
 void przygotujTekstyRysunkow(const QString& plikJson, const QList<Stroke>& strokes);
-// Lets that memory go when the plan is closed.
+// The plan closed: its memory goes.
 void zapomnijTekstyRysunkow(const QString& plikJson);

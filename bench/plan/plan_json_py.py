@@ -5,9 +5,9 @@ Runs bench_plan_json from the benchmark build, which leaves the generated plan f
 temporary folder, then encodes and decodes the same files with json and prints each figure,
 wall clock and processor time, beside its target and the ratio to Python. Each side gives the
 best of five runs. The target is judged on processor time: a busy machine stretches the wall
-clock of both sides alike. The save is the one after an edit (one stroke changed since the
-previous save); the first save after opening, with nothing kept from an earlier save, is shown
-beside it.
+clock of both sides alike. The save is the one after an edit of a plan open on screen (one
+stroke changed since the previous save); the save of a plan with nothing kept from earlier
+saves (one not open on screen), written whole, is shown beside it.
 """
 
 import json
@@ -47,8 +47,8 @@ def main():
                              env=env, capture_output=True, text=True, check=True)
         results = {b["run_name"]: (b["real_time"], b["cpu_time"]) for b in json.loads(run.stdout)["benchmarks"]
                    if b.get("aggregate_name") == "min"}
-        print(f"{'plan':<9}{'krok':<8}{'cel ms':>8}{'Kelvaro ms':>20}{'Python ms':>20}{'Kelvaro/Python':>16}")
-        print(f"{'':<25}{'ściana / procesor':>20}{'ściana / procesor':>20}{'procesor':>16}")
+        print(f"{'plan':<9}{'krok':<12}{'cel ms':>8}{'Kelvaro ms':>20}{'Python ms':>20}{'Kelvaro/Python':>16}")
+        print(f"{'':<29}{'ściana / procesor':>20}{'ściana / procesor':>20}{'procesor':>16}")
         for name, (save_target, load_target) in TARGETS.items():
             with open(os.path.join(out, name + ".json"), "rb") as f:
                 raw = f.read()
@@ -56,11 +56,11 @@ def main():
             py_load = best_of(lambda: json.loads(raw))
             py_save = best_of(lambda: json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
             for step, ours, target, py in (("zapis", results[f"BM_ZapisPlanu/{name}"], save_target, py_save),
-                                           ("zapis 1.", results[f"BM_PierwszyZapisPlanu/{name}"], save_target,
+                                           ("zapis cały", results[f"BM_ZapisCalegoPlanu/{name}"], save_target,
                                             py_save),
                                            ("odczyt", results[f"BM_OtwarciePlanu/{name}"], load_target, py_load)):
                 verdict = "OK" if ours[1] < target else "PONAD CEL"
-                print(f"{name:<9}{step:<8}{target:>8.0f}{ours[0]:>11.1f} / {ours[1]:>6.1f}{py[0]:>11.1f} / {py[1]:>6.1f}"
+                print(f"{name:<9}{step:<12}{target:>8.0f}{ours[0]:>11.1f} / {ours[1]:>6.1f}{py[0]:>11.1f} / {py[1]:>6.1f}"
                       f"{ours[1] / py[1]:>16.2f}  {verdict}  ({len(raw) / 1e6:.1f} MB)")
     return 0
 

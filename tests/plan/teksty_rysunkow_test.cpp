@@ -140,6 +140,7 @@ TEST(TekstyRysunkow, PrzygotowaneZaWczasu)
     EXPECT_EQ(tekstyRysunkowPlanu(f.json())->rozmiar(), static_cast<size_t>(l.size()));
     // Closed: nothing kept, and the next save is whole again.
     zapomnijTekstyRysunkow(f.json());
-    EXPECT_EQ(tekstyRysunkowPlanu(f.json())->rozmiar(), 0u);
+    EXPECT_EQ(tekstyRysunkowPlanu(f.json()), nullptr);
+    l[6].pts[1] = 2;
     EXPECT_EQ(zapisz(), tekstPlanuJson({}, l, 0, 0, QStringLiteral("OOG"), {}, {}, 0, {}, {}, {}));
 }
