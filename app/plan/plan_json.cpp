@@ -42,9 +42,9 @@ void zglosPomieszczenia(const OdczytanyPlan& o, const QString& plik)
 // The plan file read; throws BladPlanu (with the file name) when it cannot be read or is no JSON.
 OdczytanyPlan odczytajPlik(const QString& plik, ZakresOdczytu zakres = ZakresOdczytu::Wszystko)
 {
-    const QByteArray bajty = czytajBajtyPliku(plik, kMaksRozmiarPlanuJson);
+    const BuforPliku bajty = czytajBajtyPliku(plik, kMaksRozmiarPlanuJson);
     try {
-        return odczytajPlanJson(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())), zakres);
+        return odczytajPlanJson(bajty.widok(), zakres);
     } catch (const BladJson& b) {
         throw BladPlanu(std::string(b.what()) + " (" + QDir::toNativeSeparators(plik).toStdString() + ")");
     }
@@ -75,7 +75,7 @@ auto zPliku(const QString& pdfPath, F f) -> decltype(f(std::declval<OdczytanyPla
 
 } // namespace
 
-QByteArray czytajBajtyPliku(const QString& plik, qint64 maksRozmiar)
+BuforPliku czytajBajtyPliku(const QString& plik, qint64 maksRozmiar)
 {
     const QFileInfo info(plik);
     const std::string nazwa = QDir::toNativeSeparators(plik).toStdString();
@@ -87,19 +87,28 @@ QByteArray czytajBajtyPliku(const QString& plik, qint64 maksRozmiar)
     if (!f.open(QIODevice::ReadOnly))
         throw BladPlanu("nie mogę odczytać " + nazwa + ": " + f.errorString().toStdString());
     // One byte past the known size tells a file that grew since the size check.
-    const QByteArray bajty = f.read(std::min(info.size(), maksRozmiar) + 1);
-    if (f.error() != QFileDevice::NoError)
-        throw BladPlanu("nie mogę odczytać " + nazwa + ": " + f.errorString().toStdString());
-    if (bajty.size() > std::min(info.size(), maksRozmiar))
+    const auto oczekiwany = static_cast<size_t>(std::min(info.size(), maksRozmiar));
+    BuforPliku bufor(oczekiwany + 1);
+    size_t przeczytano = 0;
+    while (przeczytano < bufor.pojemnosc()) {
+        const qint64 n = f.read(bufor.dane() + przeczytano, static_cast<qint64>(bufor.pojemnosc() - przeczytano));
+        if (n < 0)
+            throw BladPlanu("nie mogę odczytać " + nazwa + ": " + f.errorString().toStdString());
+        if (n == 0)
+            break;
+        przeczytano += static_cast<size_t>(n);
+    }
+    if (przeczytano > oczekiwany)
         throw BladPlanu("plik zmienił się w trakcie czytania: " + nazwa);
-    return bajty;
+    bufor.ustawRozmiar(przeczytano);
+    return bufor;
 }
 
 Json czytajPlikJson(const QString& plik, qint64 maksRozmiar)
 {
-    const QByteArray bajty = czytajBajtyPliku(plik, maksRozmiar);
+    const BuforPliku bajty = czytajBajtyPliku(plik, maksRozmiar);
     try {
-        return parseJson(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())));
+        return parseJson(bajty.widok());
     } catch (const BladJson& b) {
         throw BladPlanu(std::string(b.what()) + " (" + QDir::toNativeSeparators(plik).toStdString() + ")");
     }

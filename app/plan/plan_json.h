@@ -2,6 +2,7 @@
 // The plan document: its values, the loaders that read them from the plan JSON file, the
 // numbering of objects when a plan is opened, and the save of the whole document.
 
+#include "app/plan/bajty_pliku.h"
 #include "app/plan/json_dom.h"
 #include "app/plan/pomieszczenie.h"
 #include "app/plan/rekordy.h"
@@ -93,4 +94,4 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
 // Reads and decodes a JSON file with the size cap; throws BladPlanu (with the reason).
 Json czytajPlikJson(const QString& plik, qint64 maksRozmiar = kMaksRozmiarPlanuJson);
 // The bytes of a file with the same checks (a file, not above the cap, not growing meanwhile).
-QByteArray czytajBajtyPliku(const QString& plik, qint64 maksRozmiar);
+BuforPliku czytajBajtyPliku(const QString& plik, qint64 maksRozmiar);

@@ -64,28 +64,31 @@ TEST(PlanJson, ZapisPelnegoDokumentuMaUstalonaKolejnoscIFormy)
     EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.json.tmp")));
 }
 
-// A plan bigger than one piece of the save is written whole and byte for byte, and a save that
-// fails after some pieces reached the temporary file leaves the plan as it was.
+// A plan bigger than one piece of the save is written whole and byte for byte and read back
+// (through the buffer for big files), and a save that fails after some pieces reached the
+// temporary file leaves the plan as it was.
 TEST(PlanJson, DuzyZapisWKawalkach)
 {
     FolderPlanu f;
     QList<Stroke> rysunki;
-    for (int i = 1; i <= 2000; ++i) {
+    for (int i = 1; i <= 3000; ++i) {
         Stroke s{i, 1 + i % 3, {}, 0xFF000000 + i, 2.5, {}};
         for (int p = 0; p < 120; ++p)
             s.pts.push_back(i * 1.000000001 + p / 7.0);
         rysunki.append(s);
     }
     const QList<Note> notatki{notatka(1700000000000, 1, 1700000000001)};
-    savePlanJson(f.pdf(), notatki, rysunki, 1, 2000, QStringLiteral("OOG"), {}, {}, 0,
+    savePlanJson(f.pdf(), notatki, rysunki, 1, 3000, QStringLiteral("OOG"), {}, {}, 0,
                  OpcjeZapisuPlanu{ObrotStron{}, {}, {}});
     const QByteArray zapisany = f.czytaj(QStringLiteral("zalaczniki/plan.json"));
-    ASSERT_GT(zapisany.size(), 3 * 1024 * 1024);
-    EXPECT_EQ(zapisany.toStdString(), tekstPlanuJson(notatki, rysunki, 1, 2000, QStringLiteral("OOG"), {}, {}, 0, {},
+    ASSERT_GT(zapisany.size(), 5 * 1024 * 1024);
+    EXPECT_EQ(zapisany.toStdString(), tekstPlanuJson(notatki, rysunki, 1, 3000, QStringLiteral("OOG"), {}, {}, 0, {},
                                                      std::nullopt, std::nullopt));
+    EXPECT_EQ(loadPlanStrokes(f.pdf()), rysunki);
+    EXPECT_EQ(loadPlanNotes(f.pdf()), notatki);
 
     rysunki.back().pts.back() = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_THROW(savePlanJson(f.pdf(), notatki, rysunki, 1, 2000, QStringLiteral("OOG"), {}, {}, 0,
+    EXPECT_THROW(savePlanJson(f.pdf(), notatki, rysunki, 1, 3000, QStringLiteral("OOG"), {}, {}, 0,
                               OpcjeZapisuPlanu{ObrotStron{}, {}, {}}),
                  BladJson);
     EXPECT_EQ(f.czytaj(QStringLiteral("zalaczniki/plan.json")), zapisany);
