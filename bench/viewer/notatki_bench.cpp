@@ -154,19 +154,25 @@ void wpiszKlatki(benchmark::State& state, const std::vector<double>& sciana, con
     state.counters["cel_ms"] = 16;
 }
 
+// One frame painted by `klatka`, its wall and thread time added to the samples.
+template <class F>
+void jednaKlatka(F& klatka, std::vector<double>& sciana, std::vector<double>& watek)
+{
+    QElapsedTimer t;
+    t.start();
+    const double c0 = czasWatkuMs();
+    klatka();
+    watek.push_back(czasWatkuMs() - c0);
+    sciana.push_back(double(t.nsecsElapsed()) / 1e6);
+}
+
 // Runs `klatka` once per iteration and reports the 99th percentile of wall and thread time.
 template <class F>
 void mierzKlatki(benchmark::State& state, F klatka)
 {
     std::vector<double> sciana, watek;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const double c0 = czasWatkuMs();
-        klatka();
-        watek.push_back(czasWatkuMs() - c0);
-        sciana.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    for (auto _ : state)
+        jednaKlatka(klatka, sciana, watek);
     wpiszKlatki(state, sciana, watek);
 }
 
@@ -214,12 +220,7 @@ void mierzKrokiZoomu(benchmark::State& state, Krok krok, Klatka klatka, Gotowe g
         QElapsedTimer od;
         od.start();
         for (;;) {
-            QElapsedTimer t;
-            t.start();
-            const double c0 = czasWatkuMs();
-            klatka();
-            watek.push_back(czasWatkuMs() - c0);
-            sciana.push_back(double(t.nsecsElapsed()) / 1e6);
+            jednaKlatka(klatka, sciana, watek);
             if (gotowe() || od.elapsed() > 5000)
                 break;
             QTest::qWait(16);
@@ -331,61 +332,61 @@ struct EkranPlanu {
     }
 };
 
-bool otwarty(benchmark::State& state, const EkranPlanu& e)
+// Runs a benchmark of the whole page view on the opened plan screen; skips it when the plan did
+// not load.
+template <typename F>
+void naEkranie(benchmark::State& state, F&& pomiar)
 {
-    if (e.gotowy)
-        return true;
-    state.SkipWithError("plan nie wczytał się");
-    for (auto _ : state) {
+    aplikacja();
+    EkranPlanu e(folder());
+    if (!e.gotowy) {
+        state.SkipWithError("plan nie wczytał się");
+        for (auto _ : state) {
+        }
+        return;
     }
-    return false;
+    pomiar(e, e.widok());
 }
 
 // A whole frame of the plan screen's page view: the page's tiles, 2,000 marks, 300 thumbnails.
 void BM_KlatkaWidokuPlanu(benchmark::State& state)
 {
-    aplikacja();
-    EkranPlanu e(folder());
-    if (!otwarty(state, e))
-        return;
-    WidokStron& v = e.widok();
-    const bool calaStrona = e.calaStrona();
-    mierzKlatki(state, [&] { v.viewport()->repaint(); });
-    // The same frame without the notes, for what the page itself costs.
-    std::vector<double> bez;
-    v.ustawWarstwy({});
-    for (int i = 0; i < 100; ++i) {
-        const double c0 = czasWatkuMs();
-        v.viewport()->repaint();
-        bez.push_back(czasWatkuMs() - c0);
-    }
-    state.counters["p99_watek_bez_notatek_ms"] = p99(bez);
-    state.counters["cala_strona"] = calaStrona ? 1 : 0;
-    state.counters["miniatur"] = 0;
-    for (const Note& n : e.strona->stan().plan()->dane.notes)
-        if (n.photo && e.strona->notatki().miniatury().ma(*n.photo))
-            state.counters["miniatur"] += 1;
+    naEkranie(state, [&](EkranPlanu& e, WidokStron& v) {
+        const bool calaStrona = e.calaStrona();
+        mierzKlatki(state, [&] { v.viewport()->repaint(); });
+        // The same frame without the notes, for what the page itself costs.
+        std::vector<double> bez;
+        v.ustawWarstwy({});
+        for (int i = 0; i < 100; ++i) {
+            const double c0 = czasWatkuMs();
+            v.viewport()->repaint();
+            bez.push_back(czasWatkuMs() - c0);
+        }
+        state.counters["p99_watek_bez_notatek_ms"] = p99(bez);
+        state.counters["cala_strona"] = calaStrona ? 1 : 0;
+        state.counters["miniatur"] = 0;
+        for (const Note& n : e.strona->stan().plan()->dane.notes)
+            if (n.photo && e.strona->notatki().miniatury().ma(*n.photo))
+                state.counters["miniatur"] += 1;
+    });
 }
 BENCHMARK(BM_KlatkaWidokuPlanu)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The whole page view in the frame after one note was moved, added, deleted or recoloured.
 void BM_KlatkaWidokuPoZmianie(benchmark::State& state)
 {
-    aplikacja();
-    EkranPlanu e(folder());
-    if (!otwarty(state, e))
-        return;
-    WidokStron& v = e.widok();
-    QList<Note>& notatki = e.strona->stan().plan()->dane.notes;
-    std::optional<int64_t> bezPodswietlenia;
-    int krok = 0;
-    mierzKlatki(state, [&] {
-        // The highlight belongs to the screen; its frames are measured on the layer alone.
-        zmienJednaNotatke(notatki, bezPodswietlenia, krok + krok / 4 + 1);
-        ++krok;
-        v.viewport()->repaint();
+    naEkranie(state, [&](EkranPlanu& e, WidokStron& v) {
+        QList<Note>& notatki = e.strona->stan().plan()->dane.notes;
+        std::optional<int64_t> bezPodswietlenia;
+        int krok = 0;
+        mierzKlatki(state, [&] {
+            // The highlight belongs to the screen; its frames are measured on the layer alone.
+            zmienJednaNotatke(notatki, bezPodswietlenia, krok + krok / 4 + 1);
+            ++krok;
+            v.viewport()->repaint();
+        });
+        state.counters["cala_strona"] = e.calaStrona() ? 1 : 0;
     });
-    state.counters["cala_strona"] = e.calaStrona() ? 1 : 0;
 }
 BENCHMARK(BM_KlatkaWidokuPoZmianie)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -393,16 +394,13 @@ BENCHMARK(BM_KlatkaWidokuPoZmianie)->Unit(benchmark::kMillisecond)->Iterations(2
 // until the tiles and the notes are sharp again.
 void BM_KlatkaWidokuPrzyZoomie(benchmark::State& state)
 {
-    aplikacja();
-    EkranPlanu e(folder());
-    if (!otwarty(state, e))
-        return;
-    WidokStron& v = e.widok();
-    const double poczatkowa = v.zoom();
-    const QPointF srodek(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0);
-    mierzKrokiZoomu(
-        state, [&](int i) { v.ustawZoom(skalaKroku(poczatkowa, i), srodek); }, [&] { v.viewport()->repaint(); },
-        [&] { return !e.warstwa().pracuje() && v.wszystkoNarysowane(); });
+    naEkranie(state, [&](EkranPlanu& e, WidokStron& v) {
+        const double poczatkowa = v.zoom();
+        const QPointF srodek(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0);
+        mierzKrokiZoomu(
+            state, [&](int i) { v.ustawZoom(skalaKroku(poczatkowa, i), srodek); }, [&] { v.viewport()->repaint(); },
+            [&] { return !e.warstwa().pracuje() && v.wszystkoNarysowane(); });
+    });
 }
 BENCHMARK(BM_KlatkaWidokuPrzyZoomie)->Unit(benchmark::kMillisecond)->Iterations(40);
 
