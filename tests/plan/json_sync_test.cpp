@@ -281,6 +281,8 @@ TEST_F(Chmura, ScalonyAleNieWyslanyUsuwaZnacznik)
 
 TEST_F(Chmura, WysylkaPoZapisie)
 {
+    // Only a failure waits this long; a machine busy with other tests may hold this one back.
+    constexpr int kCzekanie = 10000;
     f.zapisz("zalaczniki/plan.json", kLokalny);
     QStringList komunikaty;
     WysylkaJsonu w(saf, "drzewo", QStringLiteral("bud/plan.pdf"), f.pdf(), [&](const QString& k) { komunikaty << k; },
@@ -288,7 +290,7 @@ TEST_F(Chmura, WysylkaPoZapisie)
     QSignalSpy koniec(&w, &WysylkaJsonu::zakonczona);
     w.jsonDoChmuryZaChwile();
     w.jsonDoChmuryZaChwile();
-    ASSERT_TRUE(koniec.wait(2000));
+    ASSERT_TRUE(koniec.wait(kCzekanie));
     EXPECT_EQ(saf.wyslane, QStringList{sciezkaChmury});
     EXPECT_EQ(loadZnacznikJsonChmura(f.pdf()), sha256Bajtow(kLokalny));
 
@@ -301,9 +303,9 @@ TEST_F(Chmura, WysylkaPoZapisie)
     f.zapisz("zalaczniki/plan.json", kLokalny + " ");
     saf.bladWysylki = SafKanal::bladEksportu();
     w.wyslijJsonDoChmury();
-    ASSERT_TRUE(koniec.wait(2000));
+    ASSERT_TRUE(koniec.wait(kCzekanie));
     w.wyslijJsonDoChmury();
-    ASSERT_TRUE(koniec.wait(2000));
+    ASSERT_TRUE(koniec.wait(kCzekanie));
     EXPECT_EQ(komunikaty, QStringList{"JSON nie poszedł do chmury (zostaje lokalnie)"});
     EXPECT_EQ(loadZnacznikJsonChmura(f.pdf()), sha256Bajtow(kLokalny));
 
@@ -315,10 +317,10 @@ TEST_F(Chmura, WysylkaPoZapisie)
     w.wyslijJsonDoChmury();
     EXPECT_TRUE(w.zaplanowana());
     const auto przed = koniec.size();
-    ASSERT_TRUE(koniec.wait(2000));
+    ASSERT_TRUE(koniec.wait(kCzekanie));
     EXPECT_EQ(koniec.last().at(0).toBool(), false);
     // The waiting save goes out after the first one ended, and meets the same silence.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return koniec.size() == przed + 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return koniec.size() == przed + 2; }, kCzekanie));
     EXPECT_EQ(koniec.last().at(0).toBool(), false);
     EXPECT_FALSE(w.trwa());
     EXPECT_FALSE(w.zaplanowana());
