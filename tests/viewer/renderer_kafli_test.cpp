@@ -3,6 +3,7 @@
 #include "app/viewer/renderer_kafli.h"
 #include "app/viewer/uklad_dokumentu.h"
 #include "pdf_testowy.h"
+#include "tests/support/korpus_pdf.h"
 #include "tests/support/qt_gui_app.h"
 
 #include <QBuffer>
@@ -156,14 +157,14 @@ TEST(RendererKafli, NowaListaPorzucaKafleKtoreWyszlyZWidoku)
 TEST(RendererKafli, KorpusOtwieraAlboOdmawia)
 {
     ensureQtGuiApp();
-    const QByteArray korpus = qgetenv("KELVARO_CORPUS");
-    const QDir dir(QString::fromLocal8Bit(korpus) + QStringLiteral("/pdf"));
-    if (korpus.isEmpty() || !dir.exists())
+    const QStringList pliki = plikiKorpusuPdf();
+    if (pliki.isEmpty())
         GTEST_SKIP() << "brak korpusu PDF";
     RendererKafli r;
     quint64 k = 0;
-    for (const QString& nazwa : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(nazwa));
+    for (const QString& sciezka : pliki) {
+        const QString nazwa = QFileInfo(sciezka).fileName();
+        QFile f(sciezka);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const Wynik w = wczytaj(r, f.readAll(), ++k);
         ASSERT_TRUE(w.gotowe) << nazwa.toStdString();

@@ -4,6 +4,7 @@
 #include "app/viewer/renderer_kafli.h"
 #include "app/viewer/tekst_strony.h"
 #include "pdf_testowy.h"
+#include "tests/support/korpus_pdf.h"
 #include "tests/support/qt_gui_app.h"
 #include <QBuffer>
 #include <QDir>
@@ -151,15 +152,15 @@ TEST(TekstStrony, StronaBezTekstuIZlaStrona)
 TEST(TekstStrony, KorpusTekstPierwszejStronyAlboNicBezUpadku)
 {
     ensureQtGuiApp();
-    const QByteArray korpus = qgetenv("KELVARO_CORPUS");
-    const QDir dir(QString::fromLocal8Bit(korpus) + QStringLiteral("/pdf"));
-    if (korpus.isEmpty() || !dir.exists())
+    const QStringList pliki = plikiKorpusuPdf();
+    if (pliki.isEmpty())
         GTEST_SKIP() << "brak korpusu PDF";
     RendererKafli r;
     quint64 k = 0;
-    for (const QString& nazwa : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+    for (const QString& sciezka : pliki) {
+        const QString nazwa = QFileInfo(sciezka).fileName();
         SCOPED_TRACE(nazwa.toStdString());
-        QFile f(dir.filePath(nazwa));
+        QFile f(sciezka);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const quint64 klucz = ++k;
         bool wczytany = false, blad = false;
