@@ -259,7 +259,8 @@ void Dokument::zeskanuj()
         const std::size_t q = p + 3;
         if (q < n) {
             const char c = t[q];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '/')
+            // "obj<<" without a blank is common (Distiller, Quartz), so "<" ends the keyword too.
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '/' && c != '<')
                 continue;
         }
         std::size_t j = p;

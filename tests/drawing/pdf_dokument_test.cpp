@@ -15,12 +15,16 @@ std::string tekstPola(const Wartosc* slownik, const char* klucz)
     return w ? w->tekst : std::string("<brak>");
 }
 
-TEST(Dokument, slownikZaraz_poObjNieJestZnaleziony)
+TEST(Dokument, slownikZaraz_poObjJestZnaleziony)
 {
+    // "obj<<" without a blank, as Distiller and Quartz write it; "obj(" still ends no keyword.
     const std::string pdf = "%PDF-1.4\n1 0 obj<< /Type /Catalog >>\nendobj\n2 0 obj\n<< /A 1 >>\nendobj\n"
-                            "3 0 obj/Name\nendobj\n";
+                            "3 0 obj/Name\nendobj\n4 0 obj(x)\nendobj\n5 0 obj<</B 2>>stream\nab\nendstream\nendobj\n";
     Dokument d(pdf);
-    EXPECT_EQ(d.obiekt(1), nullptr);
+    EXPECT_EQ(tekstPola(d.obiekt(1), "Type"), "Catalog");
+    EXPECT_EQ(d.numery(), (std::vector<std::uint32_t>{1, 2, 3, 5}));
+    ASSERT_TRUE(d.strumien(5).has_value());
+    EXPECT_EQ(*d.strumien(5), "ab\n");
     ASSERT_NE(d.obiekt(2), nullptr);
     EXPECT_EQ(d.obiekt(2)->pole("A")->liczba, 1);
     EXPECT_EQ(d.obiekt(3), nullptr); // body is a name, not a dictionary

@@ -108,13 +108,52 @@ INSTANTIATE_TEST_SUITE_P(
                               "Title (ISO)", "Center Mark (ISO)", "Centerline (ISO)", "Dimension (ISO)",
                               "Symbol (ISO)"})}));
 
-TEST(Korpus, obiektyBezBialegoZnakuPoObjNieSaZnajdowane)
+TEST(Korpus, obiektyBezBialegoZnakuPoObjSaZnajdowane)
 {
-    // Every object of this file is written "N 0 obj<<": none is found, so no page either.
+    // Every object of this file is written "N 0 obj<<".
     WYMAGAJ_KORPUSU("ocg_pagemode_useoc.pdf");
     const auto r = wczytajRysunekPdf(plik(sciezka));
     ASSERT_TRUE(r.has_value());
-    EXPECT_TRUE(r->strony.empty());
+    ASSERT_EQ(r->strony.size(), 1u);
+    EXPECT_GT(r->strony[0].szerokosc, 0);
+}
+
+// Pages and layers of every corpus file as the reader found them before it accepted "obj<<":
+// a later reader may find more, never fewer.
+TEST(Korpus, zadenPlikNieTraciStronAniWarstw)
+{
+    if (korpus().empty() || !fs::is_directory(korpus()))
+        GTEST_SKIP() << "brak korpusu";
+    std::ifstream wzor(KELVARO_TEST_DATA "/drawing/korpus_strony_warstwy.tsv");
+    ASSERT_TRUE(wzor.is_open());
+    std::string linia;
+    int sprawdzone = 0, wiecejStron = 0;
+    while (std::getline(wzor, linia)) {
+        if (linia.empty() || linia[0] == '#')
+            continue;
+        const QList<QByteArray> pola = QByteArray::fromStdString(linia).split('\t');
+        ASSERT_EQ(pola.size(), 3) << linia;
+        const fs::path p = korpus() / pola[0].toStdString();
+        if (!fs::is_regular_file(p))
+            continue;
+        SCOPED_TRACE(pola[0].toStdString());
+        const int stron = pola[1].toInt();
+        QSet<QString> warstwy;
+        for (const QString& w : QString::fromUtf8(QByteArray::fromPercentEncoding(pola[2])).split(QChar(0x1F)))
+            if (!w.isEmpty())
+                warstwy.insert(w);
+        const auto r = wczytajRysunekPdf(plik(p));
+        const int teraz = r ? static_cast<int>(r->strony.size()) : -1;
+        EXPECT_GE(teraz, stron);
+        if (r) {
+            EXPECT_TRUE(warstwyRysunku(*r).contains(warstwy));
+        }
+        wiecejStron += teraz > stron;
+        ++sprawdzone;
+    }
+    EXPECT_GT(sprawdzone, 90);
+    // Files written "obj<<" (Distiller, Quartz and others) now have their pages.
+    EXPECT_GE(wiecejStron, 7);
 }
 
 TEST(Korpus, glebokieDrzewoStronCzytaneDo33Poziomow)
