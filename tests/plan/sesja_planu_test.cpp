@@ -43,9 +43,11 @@ public:
     void zapisz(std::shared_ptr<const MigawkaPlanu> m, std::function<void(std::optional<QString>)> gotowe) override
     {
         notatek.push_back(m->plan.dane.notes.size());
+        rysunkow.push_back(m->plan.dane.strokes.size());
         QTimer::singleShot(opoznienieMs, [gotowe = std::move(gotowe), b = blad] { gotowe(b); });
     }
     std::vector<qsizetype> notatek;
+    std::vector<qsizetype> rysunkow;
     int opoznienieMs = 20;
     std::optional<QString> blad;
 };
@@ -297,25 +299,40 @@ TEST_F(Sesja, NieudanyZapisObrotuCofaZmiane)
     EXPECT_EQ(json(), poczatek);
 }
 
-TEST_F(Sesja, ZakonczenieCzekaNaLancuchIZapisujeOczekujace)
+TEST_F(Sesja, ZakonczenieCzekaNaLancuch)
+{
+    auto pisarz = std::make_shared<PisarzZapisujacy>();
+    s->dolaczPisarza(pisarz);
+    // A note's commit and a stroke's waiting one: the note's link writes both, nothing is left.
+    s->wykonaj(dodajNotatke(notatka(8000, 11, "n")));
+    s->wykonaj(dodajRysunek(Stroke{31, 1, {1, 1}, 0, 1, {}}));
+    bool koniec = false;
+    s->zakoncz([&] { koniec = true; });
+    EXPECT_FALSE(koniec);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return koniec; }, 5000));
+    EXPECT_EQ(pisarz->notatek, std::vector<qsizetype>{3});
+    EXPECT_EQ(pisarz->rysunkow, std::vector<qsizetype>{3});
+    EXPECT_FALSE(s->brudny());
+}
+
+TEST_F(Sesja, ZakonczenieZapisujeOczekujace)
 {
     auto pisarz = std::make_shared<PisarzZapisujacy>();
     s->dolaczPisarza(pisarz);
     s->ustawOpoznienie(100);
-    s->wykonaj(dodajNotatke(notatka(8000, 11, "n")));
+    // A stroke drawn just before the end: its commit was still waiting for the quiet time.
     s->wykonaj(dodajRysunek(Stroke{30, 1, {1, 1}, 0, 1, {}}));
     bool koniec = false;
     s->zakoncz([&] {
         koniec = true;
-        // Both links ran before the end: the note's and the waiting drawing's.
-        EXPECT_EQ(pisarz->notatek.size(), 2u);
+        EXPECT_EQ(pisarz->rysunkow, std::vector<qsizetype>{3});
     });
     EXPECT_FALSE(koniec);
     ASSERT_TRUE(QTest::qWaitFor([&] { return koniec; }, 5000));
     EXPECT_FALSE(s->brudny());
     // No later commit from the cancelled quiet time.
     QTest::qWait(300);
-    EXPECT_EQ(pisarz->notatek.size(), 2u);
+    EXPECT_EQ(pisarz->rysunkow.size(), 1u);
 }
 
 } // namespace
