@@ -356,7 +356,25 @@ void SesjaPlanu::otworz()
 void SesjaPlanu::przyjmij(OtwartyPlan plan)
 {
     plan_ = std::move(plan);
-    przygotujZapisOtwartegoPlanu(pdfPath_, *plan_);
+}
+
+void SesjaPlanu::otworzDoOdczytu()
+{
+    plan_.reset();
+    OtwartyPlan p;
+    p.dane = wczytajPlan(pdfPath_);
+    PlanDokument& d = p.dane;
+    p.sumaZapisana = d.sha256Pdf;
+    p.kody.liczniki = d.kody;
+    p.kody.ostatni = d.kodOstatni.value_or(QString());
+    p.zapisanyLicznikNotatek = d.licznikNotatek;
+    p.zapisanyLicznikRysunkow = d.licznikRysunkow;
+    p.zapisanyLicznikPomieszczen = d.licznikPomieszczen;
+    const auto [ln, lr] = migratePlanSeq(d.notes, d.strokes, {d.licznikNotatek, d.licznikRysunkow});
+    d.licznikNotatek = ln;
+    d.licznikRysunkow = lr;
+    d.licznikPomieszczen = migratePlanPomieszczenia(d.pomieszczenia, d.licznikPomieszczen);
+    plan_ = std::move(p);
 }
 
 std::shared_ptr<const MigawkaPlanu> SesjaPlanu::migawka() const

@@ -73,6 +73,8 @@ public:
     // Opens the document as the plan screen does (clean copy, checksum, numbering and its save).
     // Throws BladPlanu for a damaged plan JSON: the session then holds no document.
     void otworz();
+    // The document numbered in memory as opening it would, with nothing written (a report).
+    void otworzDoOdczytu();
     // A document opened elsewhere.
     void przyjmij(OtwartyPlan plan);
 
