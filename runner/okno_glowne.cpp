@@ -1,5 +1,6 @@
 #include "runner/okno_glowne.h"
 
+#include "runner/geometria_okna.h"
 #include "runner/okno_natywne.h"
 #include "runner/rejestracja_miernika.h"
 #include "runner/task_queue.h"
@@ -7,9 +8,11 @@
 
 #include "engine/engine.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -20,8 +23,22 @@ OknoGlowne::OknoGlowne()
 {
     setWindowTitle(QStringLiteral("Kelvaro"));
     // Geometry in device-independent pixels: the screen's scale multiplies both on the way out.
-    move(10, 10);
-    resize(1440, 900);
+    QSettings ustawienia(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro"));
+    std::optional<MiejsceOkna> zapamietane;
+    if (const QVariant g = ustawienia.value(QLatin1String(kPrefGeometriaOkna)); g.canConvert<QRect>())
+        zapamietane = MiejsceOkna{g.toRect(), ustawienia.value(QLatin1String(kPrefOknoNaCalyEkran)).toBool()};
+    QList<QRect> ekrany;
+    if (const QScreen* glowny = QGuiApplication::primaryScreen())
+        ekrany << glowny->availableGeometry();
+    for (const QScreen* ekran : QGuiApplication::screens()) {
+        if (ekran != QGuiApplication::primaryScreen())
+            ekrany << ekran->availableGeometry();
+    }
+    const MiejsceOkna miejsce = miejsceOkna(ekrany, zapamietane);
+    move(miejsce.geometria.topLeft());
+    resize(miejsce.geometria.size());
+    if (miejsce.naCalyEkran)
+        setWindowState(windowState() | Qt::WindowMaximized);
     auto* uklad = new QVBoxLayout(this);
     uklad->setContentsMargins(0, 0, 0, 0);
 }
@@ -73,6 +90,17 @@ void OknoGlowne::zniszcz()
     unregisterMeter();
     delete widok_.data();
     engine_.reset();
+}
+
+void OknoGlowne::closeEvent(QCloseEvent* e)
+{
+    QSettings ustawienia(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro"));
+    // The frame's corner and the client size, as they are given back at the next start.
+    const QRect normalna = normalGeometry();
+    ustawienia.setValue(QLatin1String(kPrefGeometriaOkna),
+                        QRect(isMaximized() ? normalna.topLeft() : pos(), normalna.size()));
+    ustawienia.setValue(QLatin1String(kPrefOknoNaCalyEkran), isMaximized());
+    QWidget::closeEvent(e);
 }
 
 bool OknoGlowne::event(QEvent* e)

@@ -32,7 +32,12 @@ public:
     // The handle the task queue's wake-up is posted to.
     std::uintptr_t uchwytBudzenia();
 
+    // Preferences: the window's size and place as the user left it, and whether it was maximised.
+    static constexpr const char* kPrefGeometriaOkna = "okno_geometria";
+    static constexpr const char* kPrefOknoNaCalyEkran = "okno_na_caly_ekran";
+
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;

@@ -37,8 +37,12 @@ QDialog* pokazDialogBlokady(QWidget* rodzic, const LockOwner& wlasciciel, std::f
     tekst->setWordWrap(true);
     v->addWidget(tekst);
     auto* pole = new QDialogButtonBox(d);
-    pole->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::RejectRole);
-    pole->addButton(QStringLiteral("Wymuś otwarcie"), QDialogButtonBox::AcceptRole);
+    auto* zamknij = pole->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::RejectRole);
+    auto* wymus = pole->addButton(QStringLiteral("Wymuś otwarcie"), QDialogButtonBox::AcceptRole);
+    // Enter must never take another device's plan: forcing needs a deliberate click.
+    wymus->setAutoDefault(false);
+    zamknij->setDefault(true);
+    zamknij->setFocus();
     QObject::connect(pole, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(pole, &QDialogButtonBox::rejected, d, &QDialog::reject);
     v->addWidget(pole);

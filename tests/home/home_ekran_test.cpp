@@ -313,6 +313,17 @@ TEST_F(EkranListy, WymuszenieOtwarciaZajetegoPlanu)
     EXPECT_EQ(nav->top(), home);
     EXPECT_EQ(blokada(pdf)["id"], "0a0b0c0d");
 
+    // Enter takes the safe choice: the other device keeps its plan.
+    kliknijWiersz(0);
+    d = czekajNa<QDialog>("dialogBlokady");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(przycisk(d, QStringLiteral("Zamknij"))->isDefault());
+    EXPECT_FALSE(przycisk(d, QStringLiteral("Wymuś otwarcie"))->isDefault());
+    QTest::keyClick(d, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(nav->top(), home);
+    EXPECT_EQ(blokada(pdf)["id"], "0a0b0c0d");
+
     kliknijWiersz(0);
     d = czekajNa<QDialog>("dialogBlokady");
     ASSERT_TRUE(d);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -31,6 +32,15 @@ struct ProgramFolder {
 std::vector<std::string> baseEnvironment(const std::string& folder)
 {
     return {"LOCALAPPDATA=" + folder + "/lokalne", "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder};
+}
+
+// An offscreen platform with one screen of this size (the default one is 800 x 800).
+std::string ekranOffscreen(const std::string& folder, int szerokosc, int wysokosc)
+{
+    const std::string sciezka = folder + "/ekran-" + std::to_string(szerokosc) + ".json";
+    std::ofstream(sciezka) << R"({"windowFrameMargins": false, "screens": [{"name": "ekran", "x": 0, "y": 0, "width": )" << szerokosc
+                           << R"(, "height": )" << wysokosc << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return sciezka;
 }
 
 TEST(Program, CommandGoesToTheApplicationsCommandEntry)
@@ -79,7 +89,7 @@ TEST(Program, WindowIsShownWithItsFirstPictureAfterThePlugIns)
     const ProgramFolder program(RUNNER_APP_PROBNA);
     const std::string& folder = program.temp.path();
     auto env = baseEnvironment(folder);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("QT_QPA_PLATFORM=offscreen:configfile=" + ekranOffscreen(folder, 1920, 1080));
     env.push_back("KELVARO_START_PROBE=1");
     const auto r = runChild(folder + "/Kelvaro", {}, env, folder);
     ASSERT_TRUE(r.exitedWith(0)) << r.output;
@@ -101,6 +111,27 @@ TEST(Program, WindowIsShownWithItsFirstPictureAfterThePlugIns)
     ASSERT_NE(registration, std::string::npos) << log;
     ASSERT_NE(handler, std::string::npos) << log;
     EXPECT_LT(registration, handler);
+}
+
+TEST(Program, WindowFitsASmallScreenAndKeepsThePlaceTheUserLeft)
+{
+    const ProgramFolder program(RUNNER_APP_PROBNA);
+    const std::string& folder = program.temp.path();
+    auto env = baseEnvironment(folder);
+    env.push_back("QT_QPA_PLATFORM=offscreen:configfile=" + ekranOffscreen(folder, 1366, 768));
+    env.push_back("KELVARO_START_PROBE=1");
+    // A laptop screen: the designed 1440 x 900 would hide the window's edges, so it fills the screen.
+    const auto r = runChild(folder + "/Kelvaro", {}, env, folder);
+    ASSERT_TRUE(r.exitedWith(0)) << r.output;
+    EXPECT_NE(r.output.find("pokazane: Kelvaro 1366x768+0+0\n"), std::string::npos) << r.output;
+
+    // A place the user left is taken back while it fits the screen.
+    fs::create_directories(fs::path(folder) / ".config" / "Kelvaro");
+    std::ofstream(fs::path(folder) / ".config" / "Kelvaro" / "Kelvaro.conf")
+        << "[General]\nokno_geometria=@Rect(100 50 1000 600)\nokno_na_caly_ekran=false\n";
+    const auto r2 = runChild(folder + "/Kelvaro", {}, env, folder);
+    ASSERT_TRUE(r2.exitedWith(0)) << r2.output;
+    EXPECT_NE(r2.output.find("pokazane: Kelvaro 1000x600+100+50\n"), std::string::npos) << r2.output;
 }
 
 TEST(Program, WindowWithoutApplicationLibraryEndsWithCodeOne)
