@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 namespace kelvaro::drawing {
 
@@ -70,6 +71,30 @@ QStringList PdfStrona::warstwy() const
             nazwy.insert(t.warstwa);
     return QStringList(nazwy.begin(), nazwy.end());
 }
+
+namespace {
+
+template <typename T>
+std::vector<std::pair<QString, int>> policzWarstwy(const std::vector<T>& lista)
+{
+    std::vector<std::pair<QString, int>> wynik;
+    std::unordered_map<QString, std::size_t> indeks;
+    for (const T& e : lista) {
+        if (e.warstwa.isEmpty())
+            continue;
+        auto [it, nowy] = indeks.try_emplace(e.warstwa, wynik.size());
+        if (nowy)
+            wynik.emplace_back(e.warstwa, 0);
+        ++wynik[it->second].second;
+    }
+    return wynik;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, int>> PdfStrona::figurNaWarstwach() const { return policzWarstwy(ksztalty); }
+
+std::vector<std::pair<QString, int>> PdfStrona::tekstowNaWarstwach() const { return policzWarstwy(teksty); }
 
 QString WarstwaRysunku::opisZawartosci() const
 {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvaro::drawing {
@@ -39,6 +40,9 @@ struct PdfStrona {
 
     // Sorted distinct non-empty layer names of the shapes and texts.
     QStringList warstwy() const;
+    // Shapes and texts per non-empty layer, in order of first appearance.
+    std::vector<std::pair<QString, int>> figurNaWarstwach() const;
+    std::vector<std::pair<QString, int>> tekstowNaWarstwach() const;
 };
 
 struct PdfRysunek {
