@@ -1,5 +1,6 @@
 #include "app/komendy.h"
 
+#include "app/drawing/komenda_import.h"
 #include "app/drawing/komenda_layers.h"
 #include "app/home/version.h"
 #include "app/plan/komenda_plan.h"
@@ -15,6 +16,7 @@ QList<Komenda> zbierz()
     k.append(komendaReport());
     k.append(komendaMerge());
     k.append(komendaLayers());
+    k.append(komendaImportRooms());
     return k;
 }
 

@@ -57,6 +57,14 @@ struct Tlumacz::Stan {
     int glebokosc = 0;
     std::vector<Wartosc> stos;
     std::size_t n = 0;
+    // The text a glyph-by-glyph writer is still writing: shown in this text object, followed
+    // only by "Td" moves forward along its line, within a glyph's advance of its last piece.
+    std::optional<std::size_t> ciag;
+    double ciagDalej = 0;    // text-space advance since the last piece
+    bool ciagNaLinii = true; // no move off the line since the last piece
+    qsizetype ciagZnakow = 0; // characters of the last piece
+    double ciagRozmiar = 0;
+    void przerwijCiag() { ciag.reset(); }
 
     double liczba(std::size_t i) const { return i < n ? stos[i].liczbaLub0() : 0.0; }
     const Wartosc* operand(std::size_t i) const { return i < n ? &stos[i] : nullptr; }
@@ -177,7 +185,14 @@ void Tlumacz::zakonczSciezke(Stan& s, bool maluj)
 
 void Tlumacz::pokazTekst(Stan& s, const QString& tekst)
 {
-    if (tekst.trimmed().isEmpty())
+    if (tekst.trimmed().isEmpty()) {
+        // A space glyph of a glyph-by-glyph line belongs to its text.
+        if (!tekst.isEmpty() && dolacz(s, tekst))
+            return;
+        s.przerwijCiag();
+        return;
+    }
+    if (dolacz(s, tekst))
         return;
     const Macierz& m = s.ctm;
     const double x = m[0] * s.tm[4] + m[2] * s.tm[5] + m[4];
@@ -186,6 +201,30 @@ void Tlumacz::pokazTekst(Stan& s, const QString& tekst)
     if (skala == 0)
         skala = 1;
     teksty_.push_back(PdfTekst{s.warstwa(), tekst, x, y, s.rozmiar * skala});
+    s.ciag = teksty_.size() - 1;
+    s.ciagRozmiar = s.rozmiar;
+    s.ciagDalej = 0;
+    s.ciagNaLinii = true;
+    s.ciagZnakow = tekst.size();
+}
+
+bool Tlumacz::dolacz(Stan& s, const QString& tekst)
+{
+    // Writers that place every glyph with its own "Td" (Qt, several plotters) would otherwise
+    // leave one text per letter, and labels would fall apart.
+    if (!s.ciag || *s.ciag >= teksty_.size() || !s.ciagNaLinii || s.rozmiar != s.ciagRozmiar)
+        return false;
+    const double krok = s.ciagDalej;
+    const double naZnak = 1.2 * std::abs(s.rozmiar);
+    if (!(krok > 0 && krok <= naZnak * static_cast<double>(std::max<qsizetype>(s.ciagZnakow, 1))))
+        return false;
+    PdfTekst& t = teksty_[*s.ciag];
+    if (t.warstwa != s.warstwa())
+        return false;
+    t.tekst += tekst;
+    s.ciagDalej = 0;
+    s.ciagZnakow = tekst.size();
+    return true;
 }
 
 const Font* Tlumacz::font(long long numer)
@@ -255,8 +294,10 @@ void Tlumacz::wykonaj(Stan& s, std::string_view op)
     case 'c':
         if (dl == 1)
             s.krzywa(s.liczba(0), s.liczba(1), s.liczba(2), s.liczba(3), s.liczba(4), s.liczba(5));
-        else if (op == "cm")
+        else if (op == "cm") {
             s.ctm = mnoz(s.ctm, s.szesc());
+            s.przerwijCiag();
+        }
         return;
     case 'v':
         if (dl == 1) {
@@ -307,12 +348,14 @@ void Tlumacz::wykonaj(Stan& s, std::string_view op)
         return;
     case 'q':
         if (dl == 1) {
+            s.przerwijCiag();
             s.zapisane.push_back(s.ctm);
             s.wlozWarstwe(s.warstwa());
         }
         return;
     case 'Q':
         if (dl == 1) {
+            s.przerwijCiag();
             if (!s.zapisane.empty()) {
                 s.ctm = s.zapisane.back();
                 s.zapisane.pop_back();
@@ -342,8 +385,11 @@ void Tlumacz::wykonaj(Stan& s, std::string_view op)
             }
         } else if (op == "Tm") {
             s.tm = s.szesc();
+            s.przerwijCiag();
         } else if (op == "Td" || op == "TD") {
             s.tm = mnoz(s.tm, Macierz{1, 0, 0, 1, s.liczba(0), s.liczba(1)});
+            s.ciagDalej += s.liczba(0);
+            s.ciagNaLinii = s.ciagNaLinii && s.liczba(1) == 0;
         } else if (op == "Tj") {
             const Wartosc* w = s.ostatni();
             if (w && w->jestCialo())
@@ -369,8 +415,10 @@ void Tlumacz::wykonaj(Stan& s, std::string_view op)
     default:
         break;
     }
-    if (op == "BT") {
-        s.tm = kJednostkowa;
+    if (op == "BT" || op == "ET") {
+        s.przerwijCiag();
+        if (op == "BT")
+            s.tm = kJednostkowa;
     } else if (op == "BDC") {
         QString warstwa;
         const Wartosc* tag = s.operand(0);

@@ -36,6 +36,8 @@ private:
     void wykonaj(Stan& s, std::string_view op);
     void zakonczSciezke(Stan& s, bool maluj);
     void pokazTekst(Stan& s, const QString& tekst);
+    // Appends a piece to the text its line continues; false when it starts a text of its own.
+    bool dolacz(Stan& s, const QString& tekst);
     void formularz(Stan& s, const std::string& nazwa);
     const Font* font(long long numer);
 

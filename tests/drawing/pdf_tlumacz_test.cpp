@@ -220,6 +220,41 @@ TEST(Tlumacz, tekstMacierzeIWielkosc)
     EXPECT_EQ(dwa.teksty[1].x, 3);
 }
 
+TEST(Tlumacz, literyStawianePojedynczoToJedenTekst)
+{
+    struct P {
+        const char* tresc;
+        QStringList teksty;
+    };
+    const auto t = [](const char* a) { return QString::fromUtf8(a); };
+    const std::vector<P> przypadki = {
+        // Every glyph placed by its own "Td" along the line, as Qt writes text.
+        {"BT /F1 9 Tf 1 0 0 -1 0 0 Tm 100 -100 Td (N) Tj 6.7 0 Td (r) Tj 3.5 0 Td (:) Tj 3 0 Td ( ) Tj "
+         "2.9 0 Td (1) Tj ET",
+         {t("Nr: 1")}},
+        {"BT (A) Tj 50 0 Td (B) Tj ET", {t("A"), t("B")}},              // farther than a glyph
+        {"BT (Ab) Tj 25 0 Td (C) Tj ET", {t("AbC")}},                   // two glyphs' advance
+        {"BT (A) Tj 5 -12 Td (B) Tj ET", {t("A"), t("B")}},            // the next line
+        {"BT (A) Tj -5 0 Td (B) Tj ET", {t("A"), t("B")}},             // backwards
+        {"BT (A) Tj 7 0 Td /F1 8 Tf (B) Tj ET", {t("A"), t("B")}},     // another size
+        {"BT (A) Tj ET BT 7 0 Td (B) Tj ET", {t("A"), t("B")}},        // another text object
+        {"BT (A) Tj 1 0 0 1 7 0 Tm (B) Tj ET", {t("A"), t("B")}},      // placed anew
+        {"/OC /a BDC BT (A) Tj EMC /OC /b BDC 7 0 Td (B) Tj EMC ET", {t("A"), t("B")}},
+    };
+    for (const auto& p : przypadki) {
+        QStringList teksty;
+        for (const auto& x : strona(p.tresc, "<< /Properties << /a 5 0 R /b 6 0 R >> >>",
+                                    {{5, "<< /Name (a) >>"}, {6, "<< /Name (b) >>"}})
+                                 .teksty)
+            teksty << x.tekst;
+        EXPECT_EQ(teksty, p.teksty) << p.tresc;
+    }
+    const PdfStrona s = strona("BT 1 0 0 1 40 50 Tm (A) Tj 7 0 Td (B) Tj ET");
+    ASSERT_EQ(s.teksty.size(), 1u);
+    EXPECT_EQ(s.teksty[0].x, 40); // the line keeps the origin of its first glyph
+    EXPECT_EQ(s.teksty[0].y, 50);
+}
+
 TEST(Tlumacz, opisTekstu)
 {
     const PdfTekst t{QStringLiteral("L"), QStringLiteral("Pokój 1"), 12.345, -3.06, 10};
