@@ -5,8 +5,9 @@
 #include "app/home/aktualizacja_dialog.h"
 #include "app/home/home_dialog.h"
 #include "app/home/ikony_ekran.h"
-#include "app/home/saf.h"
+#include "app/plan/saf.h"
 #include "app/plan/kopia_chmury.h"
+#include "app/reports/pisarz_skoroszytu.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
 #include "app/viewer/blokada_planu.h"
@@ -15,7 +16,6 @@
 #include "engine/engine.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -36,8 +35,6 @@
 #include <QWidgetAction>
 
 namespace {
-
-QSettings preferencje() { return QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro")); }
 
 constexpr int kRolaDrugaLinia = Qt::UserRole + 1;
 constexpr int kRolaIkona = Qt::UserRole + 2;
@@ -133,17 +130,22 @@ KlientChmury klientZSaf(std::shared_ptr<SafKlient> saf)
     return k;
 }
 
-} // namespace
-
-std::function<QString(QWidget*)>& Home::wyborFolderu()
+KlientChmury klientDla(engine::Engine* engine, const UslugiHome& uslugi)
 {
-    static std::function<QString(QWidget*)> wybor = [](QWidget* rodzic) {
-        return QFileDialog::getExistingDirectory(rodzic, QStringLiteral("Wybierz folder z planami"));
-    };
-    return wybor;
+    if (uslugi.klient)
+        return *uslugi.klient;
+    if (engine)
+        return klientZSaf(std::make_shared<SafKanal>(engine->app()));
+    return klientChmuryBezDostawcy();
 }
 
-Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(engine)
+} // namespace
+
+Home::Home(engine::Engine* engine, UslugiHome uslugi, QWidget* parent)
+    : QWidget(parent), engine_(engine), stan_(klientDla(engine, uslugi)),
+      wyborFolderu_(uslugi.wyborFolderu ? std::move(uslugi.wyborFolderu) : [](QWidget* rodzic) {
+          return QFileDialog::getExistingDirectory(rodzic, QStringLiteral("Wybierz folder z planami"));
+      })
 {
     setObjectName(QStringLiteral("Home"));
     auto* v = new QVBoxLayout(this);
@@ -164,8 +166,8 @@ Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(e
     lista_->setIconSize(QSize(28, 28));
     connect(lista_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
         const int i = lista_->row(it);
-        if (i >= 0 && i < plany_.size())
-            open(plany_.at(i));
+        if (i >= 0 && i < stan_.plany().size())
+            open(stan_.plany().at(i));
     });
     pusty_ = new QLabel(tresc);
     pusty_->setObjectName(QStringLiteral("pusty"));
@@ -179,72 +181,30 @@ Home::Home(engine::Engine* engine, QWidget* parent) : QWidget(parent), engine_(e
 
     // Refresh on return from the cloud provider's app.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive && odswiezPoPowrocie_) {
-            odswiezPoPowrocie_ = false;
-            refresh(true);
-        }
+        if (s == Qt::ApplicationActive)
+            stan_.poPowrocie();
     });
-
-    if (klientTestowy())
-        klient_ = *klientTestowy();
-    else if (engine_)
-        klient_ = klientZSaf(std::make_shared<SafKanal>(engine_->app()));
-    else
-        klient_ = klientChmuryBezDostawcy();
+    connect(&stan_, &StanHome::tytulZmieniony, this, &Home::pokazTytul);
+    connect(&stan_, &StanHome::planyZmienione, this, &Home::pokazPlany);
+    connect(&stan_, &StanHome::zajetyZmieniony, this, [this] { postep_->setVisible(stan_.zajety()); });
+    connect(&stan_, &StanHome::sprawdzanieZmienione, this, [this] {
+        aktualizuj_->ustawSprawdzanie(stan_.sprawdzanie());
+        if (!stan_.sprawdzanie())
+            aktualizuj_->ustawNowsza(stan_.nowszeWydanie() ? stan_.nowszeWydanie()->wersja : QString());
+    });
+    connect(&stan_, &StanHome::komunikat, this, [this](const QString& t, int czasMs) {
+        pokaz(t, czasMs > 0 ? std::optional<int>(czasMs) : std::nullopt);
+    });
 
     if (engine_)
         zapytajONazweUrzadzenia(engine_->app());
 
-    // The remembered folder.
-    QSettings p = preferencje();
-    const QString zapisany = p.value(QLatin1String(kPrefFolder)).toString();
-    nazwaFolderu_ = p.value(QLatin1String(kPrefFolderName)).toString();
-    sciezkaFolderu_ = p.value(QLatin1String(kPrefFolderPath)).toString();
-    const FolderPlanow f = rozpoznajFolder(zapisany);
-    folder_ = f.chmura ? QStringLiteral("saf:") + f.wartosc : f.wartosc;
-    if (!f.chmura && !folder_.isEmpty())
-        sciezkaFolderu_ = folder_;
-    pokazTytul();
-    pokazPlany();
-
+    // The remembered folder; the update check runs silently once the list is on its way.
     const QPointer<Home> ja(this);
-    auto dalej = [ja] {
-        if (!ja)
-            return;
-        if (ja->wChmurze()) {
-            ja->klient_.safTreePath(ja->drzewo(), [ja](std::optional<QString> sciezka) {
-                if (!ja || !sciezka || sciezka->trimmed().isEmpty())
-                    return;
-                ja->sciezkaFolderu_ = sciezka->trimmed();
-                preferencje().setValue(QLatin1String(kPrefFolderPath), ja->sciezkaFolderu_);
-                ja->pokazTytul();
-            });
-        }
-        // Start without waiting on any of these.
-        ja->wczytajUstawienia();
-        ja->refresh();
-        ja->sprawdzWersje(true);
-    };
-    if (f.doOdzyskania) {
-        ja->klient_.recoverSafFolder(f.wartosc, [ja, dalej](std::optional<std::pair<QString, QString>> nowy) {
-            if (ja && nowy && !nowy->first.isEmpty()) {
-                ja->folder_ = QStringLiteral("saf:") + nowy->first;
-                if (ja->nazwaFolderu_.isEmpty())
-                    ja->nazwaFolderu_ = nowy->second;
-                preferencje().setValue(QLatin1String(kPrefFolder), ja->folder_);
-                ja->pokazTytul();
-            }
-            QTimer::singleShot(0, ja, dalej);
-        });
-    } else {
-        QTimer::singleShot(0, this, dalej);
-    }
-}
-
-std::optional<KlientChmury>& Home::klientTestowy()
-{
-    static std::optional<KlientChmury> klient;
-    return klient;
+    stan_.start([ja] {
+        if (ja)
+            ja->sprawdzWersje(true);
+    });
 }
 
 Home::~Home() = default;
@@ -300,7 +260,7 @@ void Home::zbudujPasek(QWidget* pasek)
 
     dysk_ = przycisk(QStringLiteral("dysk"), ikonaDysku(), QStringLiteral("Otwórz Dysk Google (odświeży listę plików)"));
     dysk_->setVisible(false);
-    connect(dysk_, &QToolButton::clicked, this, &Home::otworzDysk);
+    connect(dysk_, &QToolButton::clicked, &stan_, &StanHome::otworzDysk);
 
     auto* odswiez = przycisk(QStringLiteral("odswiez"), style()->standardIcon(QStyle::SP_BrowserReload),
                              QStringLiteral("Odśwież listę"));
@@ -348,22 +308,25 @@ void Home::zbudujPasek(QWidget* pasek)
 
 void Home::pokazTytul()
 {
-    const QString glowny = tytulGlowny(ustawienia_ ? ustawienia_->naglowek() : QString(), nazwaFolderu_, rozpoznajFolder(folder_).wartosc);
-    const QString drugi = tytulDrugi(sciezkaFolderu_, folder_, nazwaFolderu_);
+    const auto& ustawienia = stan_.ustawienia();
+    const QString glowny = tytulGlowny(ustawienia ? ustawienia->naglowek() : QString(), stan_.nazwaFolderu(),
+                                       rozpoznajFolder(stan_.folder()).wartosc);
+    const QString drugi = tytulDrugi(stan_.sciezkaFolderu(), stan_.folder(), stan_.nazwaFolderu());
     tytul_->setText(tytul_->fontMetrics().elidedText(glowny, Qt::ElideRight, std::max(tytul_->width(), 200)));
     tytul_->setProperty("pelny", glowny);
     podtytul_->setText(podtytul_->fontMetrics().elidedText(drugi, Qt::ElideMiddle, std::max(podtytul_->width(), 200)));
     podtytul_->setProperty("pelny", drugi);
-    tytulBox_->setToolTip(tytulPodpowiedz(sciezkaFolderu_, nazwaFolderu_));
-    dysk_->setVisible(wChmurze() && czyFolderDysku(folder_));
+    tytulBox_->setToolTip(tytulPodpowiedz(stan_.sciezkaFolderu(), stan_.nazwaFolderu()));
+    dysk_->setVisible(stan_.wChmurze() && czyFolderDysku(stan_.folder()));
 }
 
 void Home::pokazPlany()
 {
     lista_->clear();
-    for (const WpisPlanu& w : plany_) {
-        const auto it = trzymane_.constFind(w.nazwa);
-        const std::optional<LockOwner> trzyma = it == trzymane_.cend() ? std::nullopt : std::optional<LockOwner>(*it);
+    const auto& trzymane = stan_.trzymane();
+    for (const WpisPlanu& w : stan_.plany()) {
+        const auto it = trzymane.constFind(w.nazwa);
+        const std::optional<LockOwner> trzyma = it == trzymane.cend() ? std::nullopt : std::optional<LockOwner>(*it);
         auto* item = new QListWidgetItem(w.nazwa, lista_);
         QString rodzaj;
         if (trzyma) {
@@ -379,15 +342,9 @@ void Home::pokazPlany()
         item->setData(kRolaIkona, rodzaj);
         item->setData(kRolaDrugaLinia, drugaLiniaWpisu(w, trzyma));
     }
-    pusty_->setText(tekstPustejListy(wChmurze()));
+    pusty_->setText(tekstPustejListy(stan_.wChmurze()));
     auto* stos = static_cast<QStackedLayout*>(lista_->parentWidget()->layout());
-    stos->setCurrentWidget(plany_.isEmpty() ? static_cast<QWidget*>(pusty_) : lista_);
-}
-
-void Home::ustawZajety(bool z)
-{
-    zajety_ = std::max(0, zajety_ + (z ? 1 : -1));
-    postep_->setVisible(zajety_ > 0);
+    stos->setCurrentWidget(stan_.plany().isEmpty() ? static_cast<QWidget*>(pusty_) : lista_);
 }
 
 void Home::pokaz(const QString& tekst, std::optional<int> czasMs)
@@ -413,135 +370,12 @@ void Home::showEvent(QShowEvent* ev)
 
 void Home::refresh(bool user)
 {
-    ++pokolenie_;
-    if (wChmurze()) {
-        odswiezChmure(user);
-        return;
-    }
-    plany_ = planyLokalne(folder_);
-    pokazPlany();
-    loadLocks();
-}
-
-void Home::odswiezChmure(bool user)
-{
-    struct Stan {
-        qsizetype przed = 0;
-        QList<QList<PlikWChmurze>> listy;
-        int proba = 0;
-        QElapsedTimer zegar;
-    };
-    auto stan = std::make_shared<Stan>();
-    stan->przed = plany_.size();
-    stan->zegar.start();
-    ustawZajety(true);
-    const int pokolenie = pokolenie_;
-    const QString drzewoTeraz = drzewo();
-    const QPointer<Home> ja(this);
-
-    // The indicator stays at least 600 ms, so that a quick answer is still seen.
-    auto koniec = [ja, stan] {
-        if (!ja)
-            return;
-        const qint64 zostalo = std::max<qint64>(0, 600 - stan->zegar.elapsed());
-        QTimer::singleShot(static_cast<int>(zostalo), ja, [ja] { ja->ustawZajety(false); });
-    };
-    auto gotowe = [ja, stan, user, pokolenie, drzewoTeraz, koniec] {
-        if (!ja || ja->pokolenie_ != pokolenie) {
-            koniec();
-            return;
-        }
-        ja->plany_ = scalListyChmury(stan->listy, drzewoTeraz);
-        ja->pokazPlany();
-        ja->loadLocks();
-        if (ja->plany_.isEmpty()) {
-            ja->klient_.safFolderInfo(drzewoTeraz, [ja, koniec](std::optional<SafFolderInfo> info) {
-                if (ja)
-                    ja->pokaz(info ? QStringLiteral("Ten folder jest pusty (dostawca nie zwrócił żadnych pozycji).")
-                                   : QStringLiteral("Nie widzę plików w tym folderze. Wybierz folder ponownie "
-                                                    "(ikona folderu) i wskaż ten z planami."));
-                koniec();
-            });
-            return;
-        }
-        if (user) {
-            const qsizetype m = ja->plany_.size();
-            const bool bezZmian = m == stan->przed;
-            ja->pokaz(podsumowanieOdswiezenia(m, stan->przed, QTime::currentTime()), bezZmian ? 6000 : 3000);
-        }
-        koniec();
-    };
-    // Up to three listings, 0, 800 and 1800 ms apart: a provider still syncing may answer short.
-    auto krok = std::make_shared<std::function<void()>>();
-    *krok = [ja, stan, pokolenie, drzewoTeraz, gotowe, koniec, krok] {
-        static constexpr int kPrzerwy[] = {0, 800, 1800};
-        const int przerwa = kPrzerwy[stan->proba];
-        QTimer::singleShot(przerwa, ja, [ja, stan, pokolenie, drzewoTeraz, gotowe, koniec, krok] {
-            if (!ja) {
-                *krok = nullptr;
-                return;
-            }
-            ja->klient_.listSafPdfs(
-                drzewoTeraz, [ja, stan, pokolenie, gotowe, koniec, krok](std::optional<QList<PlikWChmurze>> lista,
-                                                                         QString blad) {
-                    if (!ja) {
-                        *krok = nullptr;
-                        return;
-                    }
-                    if (!lista) {
-                        if (ja->pokolenie_ == pokolenie) {
-                            ja->plany_.clear();
-                            ja->trzymane_.clear();
-                            ja->pokazPlany();
-                            ja->pokaz(QStringLiteral("Nie mogę odczytać folderu z chmury: ") + blad);
-                        }
-                        koniec();
-                        *krok = nullptr;
-                        return;
-                    }
-                    stan->listy.append(*lista);
-                    ++stan->proba;
-                    if ((stan->przed >= 1 && lista->size() > stan->przed) || stan->proba >= 3) {
-                        gotowe();
-                        *krok = nullptr;
-                        return;
-                    }
-                    (*krok)();
-                });
-        });
-    };
-    (*krok)();
-}
-
-void Home::otworzDysk()
-{
-    const QPointer<Home> ja(this);
-    ja->klient_.openDriveApp(drzewo(), [ja](bool otwarty) {
-        if (!ja)
-            return;
-        if (!otwarty) {
-            ja->pokaz(QStringLiteral("Nie widzę aplikacji Dysk Google na tym urządzeniu"));
-            return;
-        }
-        ja->odswiezPoPowrocie_ = true;
-        ja->pokaz(ja->nazwaFolderu_.isEmpty()
-                      ? QStringLiteral("Dysk otwarty na Twoim folderze — po powrocie lista odświeży się sama")
-                      : QStringLiteral("Dysk: wpisane „") + ja->nazwaFolderu_ +
-                            QStringLiteral("” — dotknij folderu, po powrocie lista odświeży się sama"));
-    });
+    stan_.refresh(user);
 }
 
 void Home::loadLocks()
 {
-    QHash<QString, LockOwner> wynik;
-    for (const WpisPlanu& w : std::as_const(plany_)) {
-        const auto store = w.wChmurze() ? PlanLock::forCloud(w.drzewo, w.nazwa, klient_.lockIo)
-                                        : PlanLock::forFile(w.sciezka);
-        if (auto owner = PlanLock::otherHolder(*store))
-            wynik.insert(w.nazwa, *owner);
-    }
-    trzymane_ = wynik;
-    pokazPlany();
+    stan_.loadLocks();
 }
 
 void Home::lockFor(std::shared_ptr<LockStore> store, std::function<void(std::unique_ptr<PlanLock>)> gotowe)
@@ -581,21 +415,21 @@ void Home::open(const WpisPlanu& wpis)
 
 void Home::otworzZChmury(const WpisPlanu& wpis)
 {
-    ustawZajety(true);
+    stan_.ustawZajety(true);
     const QPointer<Home> ja(this);
     const WpisPlanu w = wpis;
-    lockFor(PlanLock::forCloud(w.drzewo, w.nazwa, klient_.lockIo), [ja, w](std::unique_ptr<PlanLock> blokada) {
+    lockFor(PlanLock::forCloud(w.drzewo, w.nazwa, stan_.klient().lockIo), [ja, w](std::unique_ptr<PlanLock> blokada) {
         if (!ja)
             return;
         if (!blokada) {
-            ja->ustawZajety(false);
+            ja->stan_.ustawZajety(false);
             return;
         }
         auto trzymana = std::make_shared<std::unique_ptr<PlanLock>>(std::move(blokada));
-        ja->klient_.safMaterialize(w.drzewo, *w.chmura, [ja, w, trzymana](QString lokalny, QString blad) {
+        ja->stan_.klient().safMaterialize(w.drzewo, *w.chmura, [ja, w, trzymana](QString lokalny, QString blad) {
             if (!ja)
                 return;
-            ja->ustawZajety(false);
+            ja->stan_.ustawZajety(false);
             if (lokalny.isEmpty()) {
                 (*trzymana)->release();
                 ja->pokaz(QStringLiteral("Nie mogę otworzyć planu: ") + blad);
@@ -614,14 +448,15 @@ void Home::otworzRamke(const QString& sciezkaPdf, std::unique_ptr<PlanLock> blok
         nav = engine_->view();
     if (!nav)
         return;
-    auto* ekran = new ViewerPage(sciezkaPdf, std::make_unique<BlokadaZPlanLock>(std::move(blokada)),
-                                 relPath.isEmpty() ? std::nullopt : std::optional<QString>(relPath),
-                                 drzewo.isEmpty() ? std::nullopt : std::optional<QString>(drzewo));
-    if (!drzewo.isEmpty())
-        ekran->stan().ustawChmure(klient_.saf, drzewo, relPath);
-    // The note editor reaches the file chooser, the recorder and GPS through the engine's plug-ins.
+    // Everything the plan screen needs from outside, given once: the note editor's file chooser,
+    // recorder and GPS through the engine's plug-ins, the cloud copy, and the notes workbook.
+    UslugiPlanu uslugi;
     if (engine_)
-        ekran->notatki().ustawUslugi(uslugiEdytora(engine_->app(), sciezkaPdf));
+        uslugi.edytor = uslugiEdytora(engine_->app(), sciezkaPdf);
+    if (!drzewo.isEmpty())
+        uslugi.chmura = ChmuraPlanu{stan_.klient().saf, drzewo, relPath};
+    uslugi.pisarze.push_back(std::make_shared<PisarzSkoroszytu>());
+    auto* ekran = new ViewerPage(sciezkaPdf, std::make_unique<BlokadaZPlanLock>(std::move(blokada)), std::move(uslugi));
     // The screen's state outlives it until its last write and the lock's release: the list is
     // read again only then.
     connect(&ekran->stan(), &QObject::destroyed, this, [this] { refresh(); });
@@ -634,36 +469,24 @@ void Home::pickFolder()
     pokazWyborZrodla(this, [ja] {
         if (!ja)
             return;
-        const QString wybrany = wyborFolderu()(ja);
+        const QString wybrany = ja->wyborFolderu_(ja);
         if (!ja || wybrany.isEmpty())
             return;
-        const QString sciezka = QDir::cleanPath(wybrany);
-        ja->folder_ = sciezka;
-        ja->nazwaFolderu_ = ostatniCzlon(sciezka);
-        ja->sciezkaFolderu_ = sciezka;
-        QSettings p = preferencje();
-        p.setValue(QLatin1String(kPrefFolder), ja->folder_);
-        p.setValue(QLatin1String(kPrefFolderName), ja->nazwaFolderu_);
-        p.setValue(QLatin1String(kPrefFolderPath), ja->sciezkaFolderu_);
-        ja->pokazTytul();
-        ja->wczytajUstawienia();
-        ja->refresh();
+        ja->stan_.ustawFolderLokalny(wybrany);
     });
 }
 
 void Home::sprawdzWersje(bool cicho)
 {
-    if (sprawdzanie_)
+    if (!stan_.zacznijSprawdzanie())
         return;
-    sprawdzanie_ = true;
-    aktualizuj_->ustawSprawdzanie(true);
-    pobierzWydanie(this, [this, cicho](std::optional<Wydanie> wydanie) {
-        sprawdzanie_ = false;
-        aktualizuj_->ustawSprawdzanie(false);
+    const QPointer<Home> ja(this);
+    pobierzWydanie(this, [ja, cicho](std::optional<Wydanie> wydanie) {
+        if (!ja)
+            return;
         const QString wlasna = wersjaDoPokazania();
-        nowsze_ = wydanie && czyNowsza(wydanie->wersja, wlasna) ? wydanie : std::nullopt;
-        aktualizuj_->ustawNowsza(nowsze_ ? nowsze_->wersja : QString());
+        ja->stan_.poSprawdzeniu(wydanie, wlasna);
         if (!cicho)
-            pokazDialogAktualizacji(this, wydanie, wlasna, programZInstalatora());
+            pokazDialogAktualizacji(ja, wydanie, wlasna, programZInstalatora());
     });
 }

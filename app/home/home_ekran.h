@@ -3,10 +3,7 @@
 // PDFs with the plans other devices hold, opens a plan after taking its lock, and carries the
 // folder choice, the project data and the update check.
 
-#include "app/home/aktualizacja.h"
-#include "app/home/lock.h"
-#include "app/home/plan_lista.h"
-#include "app/home/ustawienia_projektu.h"
+#include "app/home/stan_home.h"
 
 #include <QHash>
 #include <QWidget>
@@ -25,10 +22,18 @@ class QProgressBar;
 class QToolButton;
 class PrzyciskAktualizacji;
 
+// What the plan list is given from outside: the cloud folder client and the folder picker.
+struct UslugiHome {
+    // None: the client of the channel "kelvaro/saf" (without an engine: an absent provider).
+    std::optional<KlientChmury> klient;
+    // The chosen folder, or an empty text when the user cancelled. None: the system's picker.
+    std::function<QString(QWidget* rodzic)> wyborFolderu;
+};
+
 class Home : public QWidget {
     Q_OBJECT
 public:
-    explicit Home(engine::Engine* engine, QWidget* parent = nullptr);
+    explicit Home(engine::Engine* engine, UslugiHome uslugi = {}, QWidget* parent = nullptr);
     ~Home() override;
 
     void refresh(bool user = false);
@@ -42,19 +47,14 @@ public:
     // the lock, or none when the user closed the dialog.
     void lockFor(std::shared_ptr<LockStore> store, std::function<void(std::unique_ptr<PlanLock>)> gotowe);
 
-    const QList<WpisPlanu>& plany() const { return plany_; }
-    const QHash<QString, LockOwner>& trzymane() const { return trzymane_; }
-    const QString& folder() const { return folder_; }
-    const std::optional<Wydanie>& nowszeWydanie() const { return nowsze_; }
-    const std::optional<UstawieniaProjektu>& ustawienia() const { return ustawienia_; }
-    bool zajety() const { return zajety_ > 0; }
-    bool sprawdzanie() const { return sprawdzanie_; }
-
-    // The system's folder picker; tests put their own choice here.
-    static std::function<QString(QWidget* rodzic)>& wyborFolderu();
-    // A cloud folder client for tests; without one the screen uses the client of the
-    // channel "kelvaro/saf" (or, without an engine, the results of an absent provider).
-    static std::optional<KlientChmury>& klientTestowy();
+    StanHome& stan() { return stan_; }
+    const QList<WpisPlanu>& plany() const { return stan_.plany(); }
+    const QHash<QString, LockOwner>& trzymane() const { return stan_.trzymane(); }
+    const QString& folder() const { return stan_.folder(); }
+    const std::optional<Wydanie>& nowszeWydanie() const { return stan_.nowszeWydanie(); }
+    const std::optional<UstawieniaProjektu>& ustawienia() const { return stan_.ustawienia(); }
+    bool zajety() const { return stan_.zajety(); }
+    bool sprawdzanie() const { return stan_.sprawdzanie(); }
 
 protected:
     void showEvent(QShowEvent* ev) override;
@@ -63,30 +63,15 @@ private:
     void zbudujPasek(QWidget* pasek);
     void pokazTytul();
     void pokazPlany();
-    void ustawZajety(bool z);
     void pokaz(const QString& tekst, std::optional<int> czasMs = std::nullopt);
-    bool wChmurze() const { return rozpoznajFolder(folder_).chmura; }
-    QString drzewo() const { return rozpoznajFolder(folder_).wartosc; }
-    void odswiezChmure(bool user);
-    void otworzDysk();
     void otworzZChmury(const WpisPlanu& wpis);
     void otworzRamke(const QString& sciezkaPdf, std::unique_ptr<PlanLock> blokada, const QString& drzewo,
                      const QString& relPath);
 
     engine::Engine* engine_;
-    QString folder_;
-    QString nazwaFolderu_;
-    QString sciezkaFolderu_;
-    std::optional<UstawieniaProjektu> ustawienia_;
-    QList<WpisPlanu> plany_;
-    QHash<QString, LockOwner> trzymane_;
-    std::optional<Wydanie> nowsze_;
-    int zajety_ = 0;
-    bool sprawdzanie_ = false;
-    bool odswiezPoPowrocie_ = false;
+    StanHome stan_;
+    std::function<QString(QWidget*)> wyborFolderu_;
     bool pokazany_ = false;
-    KlientChmury klient_;
-    int pokolenie_ = 0; // drops the answers of a refresh that a newer one replaced
 
     QLabel* tytul_ = nullptr;
     QLabel* podtytul_ = nullptr;

@@ -105,30 +105,21 @@ QDialog* pokazDialogUstawien(QWidget* rodzic, const UstawieniaProjektu& start,
 
 void Home::wczytajUstawienia()
 {
-    if (folder_.isEmpty() || wChmurze()) {
-        // No cloud provider here: a cloud folder has no readable project data.
-        ustawienia_.reset();
-    } else {
-        ustawienia_ = wczytajUstawieniaProjektu(folder_);
-    }
-    pokazTytul();
+    stan_.wczytajUstawienia();
 }
 
 void Home::edytujUstawienia()
 {
-    if (folder_.isEmpty()) {
+    if (stan_.folder().isEmpty()) {
         pokaz(QStringLiteral("Najpierw wybierz folder z planami."));
         return;
     }
-    const UstawieniaProjektu start = ustawienia_ ? ustawienia_->kopia() : UstawieniaProjektu{};
+    const UstawieniaProjektu start = stan_.ustawienia() ? stan_.ustawienia()->kopia() : UstawieniaProjektu{};
     const QPointer<Home> ja(this);
     pokazDialogUstawien(this, start, [ja](const UstawieniaProjektu& u) {
         if (!ja)
             return;
-        // Saving into a cloud folder is not offered.
-        const bool zapisane = !ja->wChmurze() && zapiszUstawieniaProjektu(ja->folder_, u);
-        ja->ustawienia_ = u;
-        ja->pokazTytul();
+        const bool zapisane = ja->stan_.zapiszUstawienia(u);
         ja->pokaz(zapisane ? QStringLiteral("Dane projektu zapisane.")
                            : QStringLiteral("Nie udało się zapisać pliku ustawień w tym folderze."));
     });

@@ -1,7 +1,7 @@
 #include "app/plan/komenda_plan.h"
 
 #include "app/plan/json_sync.h"
-#include "app/plan/otwarcie.h"
+#include "app/plan/sesja_planu.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"
 
@@ -38,13 +38,15 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
         err << "Nie ma pliku planu: " << pliki.first() << "\n";
         return 1;
     }
-    OtwartyPlan p;
+    // The plan opened as the plan screen opens it.
+    SesjaPlanu sesja(pdf);
     try {
-        p = otworzDanePlanu(pdf);
+        sesja.otworz();
     } catch (const BladPlanu& b) {
         err << "Uszkodzony plik notatek planu — plik zostaje bez zmian: " << QString::fromUtf8(b.what()) << "\n";
         return 1;
     }
+    const OtwartyPlan& p = *sesja.plan();
     const PlanDokument& d = p.dane;
     const bool rozne = planPdfZmieniony(p.sumaPliku, p.sumaZapisana);
     if (json) {

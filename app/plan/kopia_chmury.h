@@ -2,7 +2,7 @@
 // The local copy of a plan from a cloud folder: its folder, the download, the adoption of the
 // cloud JSON when the plan is opened, and the upload of the local JSON after saving.
 
-#include "app/home/saf.h"
+#include "app/plan/saf.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,6 @@
 #include "app/reports/raport_komenda.h"
 
-#include "app/home/ustawienia_projektu.h"
-#include "app/plan/plan_json.h"
-#include "app/reports/xlsx_notatki.h"
+#include "app/reports/pisarz_skoroszytu.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -36,30 +34,26 @@ Komenda komendaReport()
             return 1;
         }
         const QString sciezka = pdf.absoluteFilePath();
-        QList<Note> notes;
+        // Numbered in memory as the plan screen does when it opens the plan; the JSON stays as it is.
+        SesjaPlanu sesja(sciezka);
         try {
-            notes = loadPlanNotes(sciezka);
+            sesja.otworzDoOdczytu();
         } catch (const std::exception& e) {
             bledy << "Nie można odczytać notatek planu: " << QString::fromUtf8(e.what()) << "\n";
             return 1;
         }
-        QList<Pomieszczenie> pomieszczenia = loadPlanPomieszczenia(sciezka);
-        // Numbered in memory as the plan screen does when it opens the plan; the JSON stays as it is.
-        QList<Stroke> bezKresek;
-        migratePlanSeq(notes, bezKresek, loadPlanSeq(sciezka));
-        migratePlanPomieszczenia(pomieszczenia, loadPlanPomieszczenieSeq(sciezka));
-        const auto ustawienia = wczytajUstawieniaProjektu(pdf.absolutePath());
         QString plik;
         try {
-            plik = writePdfXlsx(sciezka, notes, ustawienia, pomieszczenia);
+            plik = zapiszSkoroszytPlanu(*sesja.migawka());
         } catch (const std::exception& e) {
             bledy << "Nie udało się zapisać skoroszytu: " << QString::fromUtf8(e.what()) << "\n";
             return 1;
         }
+        const PlanDokument& d = sesja.plan()->dane;
         if (json)
             wyjscie << QJsonDocument(QJsonObject{{QStringLiteral("xlsx"), plik},
-                                                 {QStringLiteral("notatki"), static_cast<int>(notes.size())},
-                                                 {QStringLiteral("pomieszczenia"), static_cast<int>(pomieszczenia.size())}})
+                                                 {QStringLiteral("notatki"), static_cast<int>(d.notes.size())},
+                                                 {QStringLiteral("pomieszczenia"), static_cast<int>(d.pomieszczenia.size())}})
                            .toJson(QJsonDocument::Compact)
                     << "\n";
         else

@@ -347,16 +347,25 @@ QString writePdfXlsx(const QString& pdfPath, const QList<Note>& notes,
                      const std::optional<UstawieniaProjektu>& ustawienia,
                      const QList<Pomieszczenie>& pomieszczenia)
 {
-    const QString folder = fotoDir(pdfPath);
     DaneSkoroszytu d{pdfPath, notes, ustawienia, pomieszczenia, loadPlanSkalaPtNaMetr(pdfPath),
-                     [folder](const QString& nazwa) -> std::optional<int64_t> {
-                         const QFileInfo fi(QDir(folder).filePath(nazwa));
-                         if (nazwa.isEmpty() || !fi.isFile())
-                             return std::nullopt;
-                         return fi.lastModified().toMSecsSinceEpoch();
-                     }};
+                     czasyZalacznikow(pdfPath)};
+    return zapiszSkoroszytDanych(d);
+}
+
+std::function<std::optional<int64_t>(const QString&)> czasyZalacznikow(const QString& pdfPath)
+{
+    return [folder = fotoDir(pdfPath)](const QString& nazwa) -> std::optional<int64_t> {
+        const QFileInfo fi(QDir(folder).filePath(nazwa));
+        if (nazwa.isEmpty() || !fi.isFile())
+            return std::nullopt;
+        return fi.lastModified().toMSecsSinceEpoch();
+    };
+}
+
+QString zapiszSkoroszytDanych(const DaneSkoroszytu& d)
+{
     const QByteArray bajty = zakodujSkoroszyt(zbudujSkoroszytNotatek(d));
-    const QString cel = notesXlsx(pdfPath);
+    const QString cel = notesXlsx(d.pdfPath);
     if (!QDir().mkpath(QFileInfo(cel).absolutePath()))
         throw std::runtime_error("Nie można utworzyć folderu " + QFileInfo(cel).absolutePath().toStdString());
     QSaveFile f(cel);

@@ -34,6 +34,11 @@ ZbudowanySkoroszyt zbudujSkoroszytNotatek(const DaneSkoroszytu& dane);
 // Encoded and reworked package bytes; throws on failure.
 QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& zbudowany);
 
+// Modification times of the plan's attachments, read from its attachments folder when asked.
+std::function<std::optional<int64_t>(const QString&)> czasyZalacznikow(const QString& pdfPath);
+// Builds the workbook of `dane` and writes it (`notesXlsx` of its plan) through a temporary
+// file renamed into place; returns its path. Throws std::runtime_error with the reason.
+QString zapiszSkoroszytDanych(const DaneSkoroszytu& dane);
 // Writes the workbook (`notesXlsx`) through a temporary file renamed into place and returns
 // its path; throws std::runtime_error with the reason.
 QString writePdfXlsx(const QString& pdfPath, const QList<Note>& notes,

@@ -19,6 +19,18 @@ bool logiczna(const QSettings& s, const QString& k, bool domyslna)
 }
 } // namespace
 
+void PreferencjePlanu::ustawInkPunktowo(QSettings& s, bool v)
+{
+    inkPunktowo = v;
+    s.setValue(QStringLiteral("ink_punktowo"), v);
+}
+
+void PreferencjePlanu::ustawObrysyPokaz(QSettings& s, bool v)
+{
+    obrysyPokaz = v;
+    s.setValue(QStringLiteral("obrysy_pokaz"), v);
+}
+
 PreferencjePlanu PreferencjePlanu::czytaj(const QSettings& s, const QString& pdfPath)
 {
     PreferencjePlanu p;

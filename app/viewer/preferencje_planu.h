@@ -18,5 +18,8 @@ struct PreferencjePlanu {
 
     // Missing or unusable values keep their defaults.
     static PreferencjePlanu czytaj(const QSettings& s, const QString& pdfPath);
+    // A value changed on the screen: kept here and stored under its key.
+    void ustawInkPunktowo(QSettings& s, bool v);
+    void ustawObrysyPokaz(QSettings& s, bool v);
     static QString kluczTypowOff(const QString& pdfPath) { return QStringLiteral("typy_off:") + pdfPath; }
 };

@@ -20,7 +20,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
+#include <QShortcut>
 #include <QTabletEvent>
 #include <QToolButton>
 #include <QUrl>
@@ -47,12 +47,20 @@ QLabel* etykietaGlifu(GlifRamki g, QColor kolor, int rozmiar, QWidget* rodzic)
 }
 } // namespace
 
-ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blokada,
-                       std::optional<QString> nazwaWyswietlana, std::optional<QString> folderChmury, QWidget* parent)
-    : QWidget(parent), stan_(new ViewerPageState(pdfPath, std::move(blokada))), folderChmury_(std::move(folderChmury))
+ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blokada, UslugiPlanu uslugi,
+                       QWidget* parent)
+    : QWidget(parent), stan_(new ViewerPageState(pdfPath, std::move(blokada)))
 {
     setObjectName(QStringLiteral("ViewerPage"));
-    const QString tytul = QFileInfo(nazwaWyswietlana.value_or(pdfPath)).fileName();
+    QString nazwa = pdfPath;
+    if (uslugi.chmura) {
+        folderChmury_ = uslugi.chmura->drzewo;
+        if (!uslugi.chmura->relPath.isEmpty())
+            nazwa = uslugi.chmura->relPath;
+    }
+    for (auto& pisarz : uslugi.pisarze)
+        stan_->sesja().dolaczPisarza(std::move(pisarz));
+    const QString tytul = QFileInfo(nazwa).fileName();
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -183,6 +191,8 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     connect(widok_, &WidokStron::linkAktywowany, stan_, &ViewerPageState::otworzLinkPlanu);
     // Notes: their layers on top of the page, pins from long presses and middle clicks.
     notatki_ = new NotatkiEkranu(this, *stan_, *widok_, this);
+    if (uslugi.edytor)
+        notatki_->ustawUslugi(std::move(*uslugi.edytor));
     widok_->ustawWarstwy([this](int s) { return notatki_->warstwy(s); });
     connect(widok_, &WidokStron::stukniecie, notatki_, &NotatkiEkranu::stuknieto);
     connect(widok_, &WidokStron::dlugieNacisniecie, notatki_, &NotatkiEkranu::pinWPunkcie);
@@ -208,7 +218,7 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
         return w;
     };
     connect(notatki_, &NotatkiEkranu::zmieniono, this, &ViewerPage::odswiez);
-    stan_->otworzPlik = [](const QString& plik, QString* powod) {
+    stan_->otworzPlik = uslugi.otworzPlik ? std::move(uslugi.otworzPlik) : [](const QString& plik, QString* powod) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(plik)))
             return true;
         *powod = QStringLiteral("system nie otworzył pliku");
@@ -216,10 +226,24 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     };
     connect(stan_, &ViewerPageState::komunikat, this, [this](const QString& t) { komunikat(this, t); });
     connect(stan_, &ViewerPageState::zmiana, this, &ViewerPage::odswiez);
+    // Undo and redo of the plan's edits since the screen opened; each tool's own undo is one of them.
+    auto* cofnij = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    cofnij->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(cofnij, &QShortcut::activated, stan_, &ViewerPageState::cofnij);
+    auto* ponow = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    ponow->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(ponow, &QShortcut::activated, stan_, &ViewerPageState::ponow);
+    connect(stan_, &ViewerPageState::planZmieniony, this, [this] {
+        widok_->viewport()->update();
+        odswiez();
+    });
     widok_->viewport()->installEventFilter(this);
     widok_->viewport()->setAttribute(Qt::WA_TabletTracking);
 
     stan_->otworz();
+    // Uploads follow the saves made from here on; the opening's own save stays local.
+    if (uslugi.chmura)
+        stan_->ustawChmure(uslugi.chmura->klient, uslugi.chmura->drzewo, uslugi.chmura->relPath);
     odswiez();
 }
 
@@ -297,10 +321,7 @@ void ViewerPage::wybierzZMenuPisaka(const QString& w)
 void ViewerPage::przelaczTryb(int przelaczenie, bool punktowo)
 {
     const SkutkiPrzelaczenia s = przelacz(stan_->tryby, static_cast<Przelaczenie>(przelaczenie), punktowo);
-    if (s.zapiszInkPunktowo)
-        QSettings().setValue(QStringLiteral("ink_punktowo"), *s.zapiszInkPunktowo);
-    if (s.pokazObrysy)
-        QSettings().setValue(QStringLiteral("obrysy_pokaz"), true);
+    stan_->zapiszPreferencje(s);
     if (!s.komunikat.isEmpty())
         komunikat(this, s.komunikat);
     odswiez();

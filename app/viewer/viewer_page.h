@@ -2,6 +2,7 @@
 // The plan screen: the top bar, the page view with its overlays and the bottom strip, over the
 // screen's state object.
 
+#include "app/viewer/uslugi_planu.h"
 #include "app/viewer/viewer_page_state.h"
 
 #include <QWidget>
@@ -19,11 +20,10 @@ class QPushButton;
 class ViewerPage : public QWidget {
     Q_OBJECT
 public:
-    // `nazwaWyswietlana` replaces the PDF path in the title; `folderChmury` names the cloud
-    // folder the plan came from (none for a local plan).
-    ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blokada,
-               std::optional<QString> nazwaWyswietlana = std::nullopt,
-               std::optional<QString> folderChmury = std::nullopt, QWidget* parent = nullptr);
+    // Everything the screen's tools and its session need from outside comes in `uslugi`; a plan
+    // from a cloud folder shows its path there as the title.
+    ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blokada, UslugiPlanu uslugi = {},
+               QWidget* parent = nullptr);
     ~ViewerPage() override;
 
     ViewerPageState& stan() { return *stan_; }

@@ -3,13 +3,13 @@
 #include "app/diag/dziennik.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"
-#include "app/reports/xlsx_notatki.h"
 #include "app/viewer/sprawdzenie_pdf.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QSettings>
 #include <QUrl>
 
@@ -35,42 +35,48 @@ QByteArray czytajPlik(const QString& sciezka)
 } // namespace
 
 ViewerPageState::ViewerPageState(QString pdfPath, std::unique_ptr<BlokadaPlanu> blokada, QObject* parent)
-    : QObject(parent), pdfPath_(std::move(pdfPath)), blokada_(std::move(blokada))
+    : QObject(parent), pdfPath_(std::move(pdfPath)), blokada_(std::move(blokada)),
+      sesja_(std::make_unique<SesjaPlanu>(pdfPath_))
 {
     watchdog_.setSingleShot(true);
     watchdog_.setInterval(kWatchdogMs);
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(kDebounceMs);
-    connect(&debounce_, &QTimer::timeout, this, [this] {
-        if (brudny_)
-            commit();
-    });
     czekanieNaRenderer_.setInterval(100);
-    zapiszSkoroszyt = [](const QString& pdf, const OtwartyPlan& plan, const std::optional<UstawieniaProjektu>& projekt) {
-        writePdfXlsx(pdf, plan.dane.notes, projekt, plan.dane.pomieszczenia);
+    sesja_->innyPosiadacz = [this]() -> std::optional<QString> {
+        return blokada_ ? blokada_->innyPosiadacz() : std::nullopt;
     };
+    connect(sesja_.get(), &SesjaPlanu::komunikat, this, &ViewerPageState::komunikat);
+    connect(sesja_.get(), &SesjaPlanu::zapisanoJson, this, [this] {
+        if (wysylka_ && !zamykanie_)
+            wysylka_->jsonDoChmuryZaChwile();
+    });
+    connect(sesja_.get(), &SesjaPlanu::zapisZakonczony, this, [this] {
+        emit zapisZakonczony();
+        emit zmiana();
+    });
+    connect(sesja_.get(), &SesjaPlanu::zmieniono, this, &ViewerPageState::planZmieniony);
+    // The program quits with the plan open: its closing writes and the lock's release still run.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ViewerPageState::zamknijIPoczekaj);
 }
 
-ViewerPageState::~ViewerPageState()
-{
-    if (danePlanu_)
-        zamknijZapisPlanu(pdfPath_);
-}
+ViewerPageState::~ViewerPageState() = default;
 
 void ViewerPageState::ustawCzasyDlaTestow(int watchdogMs, int debounceMs)
 {
     watchdog_.setInterval(watchdogMs);
-    debounce_.setInterval(debounceMs);
+    sesja_->ustawOpoznienie(debounceMs);
 }
 
 std::optional<QString> ViewerPageState::sumaZapisana() const
 {
-    return danePlanu_ ? danePlanu_->sumaZapisana : std::nullopt;
+    const OtwartyPlan* p = plan();
+    return p ? p->sumaZapisana : std::nullopt;
 }
 
 MapaObrotu ViewerPageState::obrot() const
 {
-    return danePlanu_ ? danePlanu_->dane.obrot : MapaObrotu{};
+    const OtwartyPlan* p = plan();
+    return p ? p->dane.obrot : MapaObrotu{};
 }
 
 QString ViewerPageState::folderPlanu() const
@@ -98,12 +104,11 @@ void ViewerPageState::otworz()
         sprawdzIZapiszWDzienniku(pdfPath_);
     // 5-9. Clean copy, checksums, the plan document with its numbering.
     try {
-        danePlanu_ = otworzDanePlanu(pdfPath_);
-        sumaPliku_ = danePlanu_->sumaPliku;
-        przygotujZapisOtwartegoPlanu(pdfPath_, *danePlanu_);
+        sesja_->otworz();
+        sumaPliku_ = sesja_->plan()->sumaPliku;
+        przygotujZapisOtwartegoPlanu(pdfPath_, *sesja_->plan());
     } catch (const std::exception& e) {
         // A damaged plan JSON stays as it is: nothing is ever written from an empty document.
-        danePlanu_.reset();
         Dziennik::blad(QStringLiteral("PLAN nie wczytałem notatek (") + pdfPath_ + QStringLiteral(")"), opis(e));
         emit komunikat(QStringLiteral("Nie wczytałem notatek planu: ") + opis(e));
     }
@@ -257,14 +262,14 @@ void ViewerPageState::odswiezSumePliku()
     const auto s = sha256Pliku(pdfPath_);
     if (s && s != sumaPliku_) {
         sumaPliku_ = s;
-        if (danePlanu_)
-            danePlanu_->sumaPliku = s;
+        if (OtwartyPlan* p = plan())
+            p->sumaPliku = s;
     }
 }
 
 bool ViewerPageState::pokazOstrzezenieWersji() const
 {
-    const OtwartyPlan* p = danePlanu_ ? &*danePlanu_ : nullptr;
+    const OtwartyPlan* p = plan();
     if (!p || ostrzezenieUkryte_)
         return false;
     if (p->dane.notes.isEmpty() && p->dane.strokes.isEmpty() && p->dane.pomieszczenia.isEmpty())
@@ -280,9 +285,9 @@ void ViewerPageState::ukryjOstrzezenieWersji()
 
 void ViewerPageState::planWersjaPrzyjmij()
 {
-    if (!danePlanu_)
+    if (!plan())
         return;
-    danePlanu_->sumaZapisana = sumaPliku_;
+    plan()->sumaZapisana = sumaPliku_;
     ostrzezenieUkryte_ = false;
     try {
         saveJson();
@@ -312,98 +317,51 @@ void ViewerPageState::ustawChmure(std::shared_ptr<SafKlient> klient, const QStri
 
 void ViewerPageState::saveJson()
 {
-    if (!danePlanu_)
-        throw std::runtime_error("notatki planu nie zostały wczytane - nic nie zapisuję");
-    zapiszOtwartyPlan(pdfPath_, *danePlanu_);
-    if (wysylka_ && !zamykanie_)
-        wysylka_->jsonDoChmuryZaChwile();
+    sesja_->saveJson();
 }
 
 void ViewerPageState::queueInkSave()
 {
-    try {
-        saveJson();
-    } catch (const std::exception& e) {
-        emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
-    }
-    brudny_ = true;
-    debounce_.start();
+    sesja_->queueInkSave();
     emit zmiana();
 }
 
 QFuture<void> ViewerPageState::commit()
 {
-    auto obietnica = std::make_shared<QPromise<void>>();
-    obietnica->start();
-    QFuture<void> f = obietnica->future();
-    ogniwa_.push_back([this, obietnica](std::function<void()> gotowe) {
-        writeOriginal([obietnica, gotowe = std::move(gotowe)] {
-            obietnica->finish();
-            gotowe();
-        });
-    });
-    if (!ogniwoTrwa_)
-        nastepneOgniwo();
-    return f;
+    return sesja_->commit();
 }
 
-void ViewerPageState::nastepneOgniwo()
+void ViewerPageState::cofnij()
 {
-    if (ogniwa_.empty()) {
-        ogniwoTrwa_ = false;
-        return;
-    }
-    ogniwoTrwa_ = true;
-    auto ogniwo = std::move(ogniwa_.front());
-    ogniwa_.pop_front();
-    // Each link starts on a fresh turn of the event loop, after the previous one has finished.
-    QTimer::singleShot(0, this, [this, ogniwo = std::move(ogniwo)] {
-        ogniwo([this] { nastepneOgniwo(); });
-    });
+    poCofnieciu(sesja_->cofnij());
 }
 
-void ViewerPageState::writeOriginal(std::function<void()> gotowe)
+void ViewerPageState::ponow()
 {
-    // 1. Another device holds the plan: nothing is written.
-    if (blokada_) {
-        if (const auto inny = blokada_->innyPosiadacz()) {
-            emit komunikat(QStringLiteral("Plan edytowany na innym urządzeniu (") + *inny +
-                           QStringLiteral(") - zapis przerwany"));
-            gotowe();
-            return;
-        }
-    }
-    try {
-        // 2-3.
-        if (!QDir().mkpath(fotoDir(pdfPath_)))
-            throw std::runtime_error("nie mogę utworzyć folderu załączników");
-        saveJson();
-    } catch (const std::exception& e) {
-        emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
-        emit zapisZakonczony();
-        gotowe();
+    poCofnieciu(sesja_->ponow());
+}
+
+void ViewerPageState::poCofnieciu(unsigned czesci)
+{
+    if (!czesci)
         return;
-    }
-    // 4. Project data afresh, then 5. the workbook, each awaited on its own turn.
-    QTimer::singleShot(0, this, [this, gotowe = std::move(gotowe)] {
-        try {
-            projekt_ = wczytajUstawieniaProjektu(folderPlanu());
-            if (zapiszSkoroszyt)
-                zapiszSkoroszyt(pdfPath_, *danePlanu_, projekt_);
-            // 6.
-            brudny_ = false;
-        } catch (const std::exception& e) {
-            emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
-        }
-        emit zapisZakonczony();
-        emit zmiana();
-        gotowe();
-    });
+    if (czesci & czesc::obrot)
+        reloadViewer();
+    emit zmiana();
+}
+
+void ViewerPageState::zapiszPreferencje(const SkutkiPrzelaczenia& s)
+{
+    QSettings q;
+    if (s.zapiszInkPunktowo)
+        preferencje_.ustawInkPunktowo(q, *s.zapiszInkPunktowo);
+    if (s.pokazObrysy)
+        preferencje_.ustawObrysyPokaz(q, true);
 }
 
 void ViewerPageState::obrocPdf(std::optional<int> strona)
 {
-    if (!danePlanu_) {
+    if (!plan()) {
         emit komunikat(QStringLiteral("Nie wczytałem notatek planu - obrót przerwany"));
         return;
     }
@@ -412,14 +370,12 @@ void ViewerPageState::obrocPdf(std::optional<int> strona)
         return;
     }
     std::optional<QString> inny = blokada_ ? blokada_->innyPosiadacz() : std::nullopt;
-    const WynikObrotu w = ::obrocPdf(danePlanu_->dane.obrot, strona, liczbaStronPdf(bajtyPodgladu_), inny);
+    const WynikObrotu w = ::obrocPdf(plan()->dane.obrot, strona, liczbaStronPdf(bajtyPodgladu_), inny);
     if (w.zmieniono) {
-        const MapaObrotu stara = danePlanu_->dane.obrot;
-        danePlanu_->dane.obrot = w.mapa;
         try {
-            saveJson();
+            // Taken back by the session when its save fails.
+            sesja_->wykonaj(ustawObrot(w.mapa));
         } catch (const std::exception& e) {
-            danePlanu_->dane.obrot = stara;
             emit komunikat(QStringLiteral("Błąd zapisu PDF: ") + opis(e));
             return;
         }
@@ -452,9 +408,19 @@ void ViewerPageState::otworzLinkPlanu(const QString& uri)
 
 void ViewerPageState::zamknij(std::function<void()> gotowe)
 {
+    if (zamykanie_) {
+        if (gotowe) {
+            if (zamkniety_)
+                gotowe();
+            else
+                poZamknieciu_.push_back(std::move(gotowe));
+        }
+        return;
+    }
     zamykanie_ = true;
-    // 1. Timers and the watchdog.
-    debounce_.stop();
+    if (gotowe)
+        poZamknieciu_.push_back(std::move(gotowe));
+    // 1. Timers and the watchdog (the session cancels its debounce itself).
     watchdog_.stop();
     czekanieNaRenderer_.stop();
     renderer_ = nullptr;
@@ -468,36 +434,38 @@ void ViewerPageState::zamknij(std::function<void()> gotowe)
         odlacz();
     }
     // The state may go only after an upload under way has ended (it writes the cloud marker).
-    auto koniec = [this, gotowe = std::move(gotowe)]() mutable {
-        if (!gotowe)
-            return;
+    auto koniec = [this] {
+        auto wszystkie = [this] {
+            zamkniety_ = true;
+            auto lista = std::move(poZamknieciu_);
+            poZamknieciu_.clear();
+            for (auto& g : lista)
+                g();
+        };
         if (wysylka_ && wysylka_->trwa())
-            connect(wysylka_.get(), &WysylkaJsonu::zakonczona, this, [gotowe = std::move(gotowe)] { gotowe(); },
-                    Qt::SingleShotConnection);
+            connect(wysylka_.get(), &WysylkaJsonu::zakonczona, this, wszystkie, Qt::SingleShotConnection);
         else
-            gotowe();
+            wszystkie();
     };
-    auto zwolnij = [this, koniec = std::move(koniec)]() mutable {
+    // 4. After the links still in the chain, with one more commit for a pending change; the lock
+    // goes when the chain has run out (at once when nothing was waiting).
+    sesja_->zakoncz([this, koniec] {
         if (blokada_)
             blokada_->zwolnij();
         koniec();
-    };
-    // 4. Nothing written and nothing queued: the lock goes at once.
-    if (!brudny_ && !ogniwoTrwa_ && ogniwa_.empty()) {
-        zwolnij();
-        return;
-    }
-    // Otherwise after the links still in the chain, with one more workbook write for a pending change.
-    ogniwa_.push_back([this, zwolnij = std::move(zwolnij)](std::function<void()> dalej) mutable {
-        auto poZapisie = [zwolnij = std::move(zwolnij), dalej = std::move(dalej)]() mutable {
-            zwolnij();
-            dalej();
-        };
-        if (brudny_)
-            writeOriginal(std::move(poZapisie));
-        else
-            poZapisie();
     });
-    if (!ogniwoTrwa_)
-        nastepneOgniwo();
+}
+
+void ViewerPageState::zamknijIPoczekaj()
+{
+    if (zamkniety_)
+        return;
+    QEventLoop petla;
+    bool gotowe = false;
+    zamknij([&] {
+        gotowe = true;
+        petla.quit();
+    });
+    if (!gotowe)
+        petla.exec();
 }

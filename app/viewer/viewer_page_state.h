@@ -1,10 +1,12 @@
 #pragma once
-// The plan screen's state: the plan document while the plan is open, the load of its PDF into
-// the page view, the saves and the serial chain of workbook writes, and the closing order.
+// The plan screen's state: the load of the plan's PDF into the page view with its watchdog, the
+// display copy and its reloads, the version notice, and the closing order. The plan document,
+// its edits and the commit chain are the plan session's, which this state owns.
 
 #include "app/home/ustawienia_projektu.h"
 #include "app/plan/kopia_chmury.h"
 #include "app/plan/otwarcie.h"
+#include "app/plan/sesja_planu.h"
 #include "app/viewer/obrot.h"
 #include "app/viewer/preferencje_planu.h"
 #include "app/viewer/renderer_planu.h"
@@ -16,7 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <deque>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,10 +59,20 @@ public:
     void ukryjOstrzezenieWersji();
     void planWersjaPrzyjmij();
 
+    // The session's saves (the version notice, the rotation and the tools go through these).
     void saveJson();
     void queueInkSave();
-    // Appends one workbook write to the chain; the future finishes when that write has.
+    // Appends one commit to the session's chain; the future finishes when that link has.
     QFuture<void> commit();
+    // Ctrl+Z and Ctrl+Shift+Z: the plan's edits since the screen opened, back and forth. A
+    // rotation taken back or redone rebuilds the display copy.
+    void cofnij();
+    void ponow();
+
+    SesjaPlanu& sesja() { return *sesja_; }
+
+    // The preferences a mode switch changes, stored through the screen's preferences.
+    void zapiszPreferencje(const SkutkiPrzelaczenia& s);
 
     // The rotation command for one page (none: all pages).
     void obrocPdf(std::optional<int> strona);
@@ -68,22 +80,27 @@ public:
 
     // Closing: timers, the pending cloud upload at once, the meter, the final write when dirty and
     // whatever the commit chain still holds, then the lock. `gotowe` runs after the release, and
-    // after a running upload has finished, so that the state can go away.
+    // after a running upload has finished, so that the state can go away. Called again, it only
+    // adds `gotowe` to the end of the closing under way.
     void zamknij(std::function<void()> gotowe = {});
+    // The same closing, waited for in a loop of its own: the program is quitting and its event
+    // loop is not coming back.
+    void zamknijIPoczekaj();
     bool zamykany() const { return zamykanie_; }
 
     // ---- state read by the screen and the tools ----
     const QString& pdfPath() const { return pdfPath_; }
     bool wczytany() const { return wczytany_; }
     bool nieudany() const { return nieudany_; }
-    bool dokumentZaladowany() const { return danePlanu_.has_value(); }
-    bool brudny() const { return brudny_; }
+    bool dokumentZaladowany() const { return sesja_->otwarty(); }
+    bool brudny() const { return sesja_->brudny(); }
     quint64 licznikPrzeladowan() const { return licznikPrzeladowan_; }
     const QByteArray& bajtyPodgladu() const { return bajtyPodgladu_; }
     std::optional<QString> sumaZapisana() const;
     const std::optional<QString>& sumaPliku() const { return sumaPliku_; }
     MapaObrotu obrot() const;
-    OtwartyPlan* plan() { return danePlanu_ ? &*danePlanu_ : nullptr; }
+    OtwartyPlan* plan() { return sesja_->plan(); }
+    const OtwartyPlan* plan() const { return sesja_->plan(); }
     const std::optional<UstawieniaProjektu>& ustawieniaProjektu() const { return projekt_; }
     const PreferencjePlanu& preferencje() const { return preferencje_; }
 
@@ -93,11 +110,8 @@ public:
     static constexpr int kWatchdogMs = 12000;
     // Shortens the watchdog and the debounce; for tests that cannot wait 12 s.
     void ustawCzasyDlaTestow(int watchdogMs, int debounceMs);
-    static constexpr int kDebounceMs = 1200;
+    static constexpr int kDebounceMs = SesjaPlanu::kDebounceMs;
 
-    // The workbook write of a chain link (the notes workbook writer; replaceable in tests).
-    std::function<void(const QString& pdfPath, const OtwartyPlan& plan, const std::optional<UstawieniaProjektu>& projekt)>
-        zapiszSkoroszyt;
     // Opens an attachment with the system's default application; false with a reason on failure.
     std::function<bool(const QString& plik, QString* powod)> otworzPlik;
     // Detaches, stops and disposes of the screen's meter client; installed by the screen that has one.
@@ -107,23 +121,24 @@ signals:
     void komunikat(const QString& tekst);
     // Anything shown changed: load state, notice, dirty flag.
     void zmiana();
-    // A workbook write finished (successful or not), for the screen's redraw.
+    // A commit finished (successful or not), for the screen's redraw.
     void zapisZakonczony();
+    // An edit, undo or redo changed these values of the plan (czesc::…).
+    void planZmieniony(unsigned czesci);
 
 private:
     void startWatchdog(bool zLogiem);
     void zbudujBajty(bool rzuc);
     void wyslijDoRenderera();
-    void nastepneOgniwo();
-    void writeOriginal(std::function<void()> gotowe);
     QString folderPlanu() const;
+    void poCofnieciu(unsigned czesci);
 
     QString pdfPath_;
     std::unique_ptr<BlokadaPlanu> blokada_;
     std::shared_ptr<SafKlient> klientChmury_;
     std::unique_ptr<WysylkaJsonu> wysylka_;
     RendererPlanu* renderer_ = nullptr;
-    std::optional<OtwartyPlan> danePlanu_;
+    std::unique_ptr<SesjaPlanu> sesja_;
     std::optional<UstawieniaProjektu> projekt_;
     PreferencjePlanu preferencje_;
     QByteArray bajtyPodgladu_;
@@ -133,16 +148,13 @@ private:
     bool pierwszeWczytanie_ = true;
     bool widoczny_ = true;
     bool zamykanie_ = false;
+    bool zamkniety_ = false;
+    std::vector<std::function<void()>> poZamknieciu_;
     std::optional<int> stronaDoPokazania_;
     std::optional<std::pair<QPointF, double>> pozycjaDoPrzywrocenia_;
     std::optional<QString> sumaPliku_;
     bool ostrzezenieUkryte_ = false;
-    bool brudny_ = false;
     QTimer watchdog_;
-    QTimer debounce_;
     QTimer czekanieNaRenderer_;
     int probyCzekania_ = 0;
-    // The commit chain: queued links run one at a time in call order.
-    std::deque<std::function<void(std::function<void()>)>> ogniwa_;
-    bool ogniwoTrwa_ = false;
 };

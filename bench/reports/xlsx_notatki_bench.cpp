@@ -1,8 +1,11 @@
-// The workbook of a large plan (2 000 notes, 1 500 with light readings, 300 rooms) written,
-// reworked and renamed into place, as every commit does. Target: under 300 ms.
+// The workbook of a large plan written, reworked and renamed into place, as every commit does:
+// 2 000 notes (1 500 light readings, 5 to a room, 300 rooms), 8 000 notes (6 000 readings, 5 to a
+// room) and 8 000 notes with 20 readings to a room. Target: under 300 ms at 8 000 notes, and a
+// time that grows with the cells, not faster.
 //
-// `--zrzut FILE` writes the cells of that workbook as JSON for the openpyxl comparison
-// (bench/reports/openpyxl_porownanie.py) and `--czas N` prints the median of N writes in ms.
+// `--zrzut FILE [NOTES PER_ROOM]` writes the cells of that workbook as JSON for the openpyxl
+// comparison (bench/reports/openpyxl_porownanie.py), `--czas N [NOTES PER_ROOM]` prints the
+// median of N writes in ms and `--fazy N [NOTES PER_ROOM]` the median of each phase.
 #include "app/plan/plan_pliki.h"
 #include "app/reports/xlsx_formuly.h"
 #include "app/reports/xlsx_marginesy.h"
@@ -34,15 +37,18 @@ struct DuzyPlan {
     QList<Pomieszczenie> pokoje;
     UstawieniaProjektu ustawienia;
 
-    DuzyPlan()
+    // Three quarters of the notes are readings, `naPokoj` to a room; the rest are plain notes.
+    explicit DuzyPlan(int notatek = 2000, int naPokoj = 5)
     {
         pdf = dir.filePath(QStringLiteral("Duży plan.pdf"));
         QFile f(pdf);
         f.open(QIODevice::WriteOnly);
         f.write("%PDF-1.4\n%%EOF\n");
         f.close();
-        // 300 rooms of 40 × 40 pt in a 20 × 15 grid.
-        for (int i = 0; i < 300; ++i) {
+        const int odczytow = notatek * 3 / 4;
+        const int pokojow = std::max(1, odczytow / naPokoj);
+        // Rooms of 40 × 40 pt in rows of 20.
+        for (int i = 0; i < pokojow; ++i) {
             const double x = 50.0 * (i % 20), y = 50.0 * (i / 20);
             ParametryPomieszczenia par{{QStringLiteral("Natężenie [lx]"), QStringLiteral("%1 / aw 1").arg(200 + 100 * (i % 4))},
                                        {QStringLiteral("Hp"), QStringLiteral("0,85")}};
@@ -53,15 +59,17 @@ struct DuzyPlan {
         // Readings are taken room by room, so consecutive numbers of a code share a room.
         const int64_t t0 = 1704099600000;
         int oog = 0, oaw = 0;
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < notatek; ++i) {
             Note n;
-            n.id = n.ts = t0 + i * 1000;
+            n.id = n.ts = t0 + int64_t{i} * 1000;
             n.nr = i + 1;
             n.page = 1;
-            const int pokoj = i < 1500 ? i / 5 : i % 300;
-            n.x = 50.0 * (pokoj % 20) + 5 + (i % 5) * 6;
-            n.y = 50.0 * (pokoj / 20) + 5 + (i % 5) * 5;
-            if (i < 1500) {
+            const int pokoj = i < odczytow ? std::min(i / naPokoj, pokojow - 1) : i % pokojow;
+            // Distinct points inside the room, five to a diagonal row.
+            const int k = i % naPokoj, a = k % 5, w = (k / 5) % 8;
+            n.x = 50.0 * (pokoj % 20) + 5 + a * 6 + w;
+            n.y = 50.0 * (pokoj / 20) + 5 + a * 5 + w * 3;
+            if (i < odczytow) {
                 const bool awaryjne = i % 3 == 2;
                 const int numer = awaryjne ? ++oaw : ++oog;
                 n.text = QStringLiteral("Pomiar w punkcie %1\n#%2_%3=%4lx")
@@ -83,14 +91,15 @@ struct DuzyPlan {
     QString zapisz() const { return writePdfXlsx(pdf, notes, ustawienia, pokoje); }
 };
 
+// Arguments: notes, readings per room.
 void BM_WritePdfXlsx(benchmark::State& state)
 {
-    DuzyPlan plan;
+    DuzyPlan plan(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
         benchmark::DoNotOptimize(plan.zapisz());
     state.counters["cel_ms"] = 300;
 }
-BENCHMARK(BM_WritePdfXlsx)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WritePdfXlsx)->Args({2000, 5})->Args({8000, 5})->Args({8000, 20})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 QJsonValue wartosc(const WartoscKomorki& w)
 {
@@ -103,9 +112,9 @@ QJsonValue wartosc(const WartoscKomorki& w)
     return QJsonValue();
 }
 
-int zrzut(const char* plik)
+int zrzut(const char* plik, int notatek, int naPokoj)
 {
-    DuzyPlan plan;
+    DuzyPlan plan(notatek, naPokoj);
     DaneSkoroszytu d{plan.pdf, plan.notes, plan.ustawienia, plan.pokoje, std::nullopt, {}};
     const ZbudowanySkoroszyt z = zbudujSkoroszytNotatek(d);
     QJsonArray arkusze;
@@ -135,9 +144,9 @@ int zrzut(const char* plik)
     return 0;
 }
 
-int czas(int n)
+int czas(int n, int notatek, int naPokoj)
 {
-    DuzyPlan plan;
+    DuzyPlan plan(notatek, naPokoj);
     plan.zapisz(); // warm-up
     std::vector<double> ms, cpu;
     for (int i = 0; i < n; ++i) {
@@ -156,9 +165,9 @@ int czas(int n)
 }
 
 // Where the time of one write goes, phase by phase (median of n runs, ms).
-int fazy(int n)
+int fazy(int n, int notatek, int naPokoj)
 {
-    DuzyPlan plan;
+    DuzyPlan plan(notatek, naPokoj);
     const QString folder = fotoDir(plan.pdf);
     std::map<std::string, std::vector<double>> czasy;
     for (int i = 0; i < n; ++i) {
@@ -192,12 +201,14 @@ int fazy(int n)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--zrzut") == 0)
-        return zrzut(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--fazy") == 0)
-        return fazy(std::max(1, std::atoi(argv[2])));
-    if (argc == 3 && std::strcmp(argv[1], "--czas") == 0)
-        return czas(std::max(1, std::atoi(argv[2])));
+    const int notatek = argc >= 5 ? std::max(1, std::atoi(argv[3])) : 2000;
+    const int naPokoj = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 5;
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--zrzut") == 0)
+        return zrzut(argv[2], notatek, naPokoj);
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--fazy") == 0)
+        return fazy(std::max(1, std::atoi(argv[2])), notatek, naPokoj);
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--czas") == 0)
+        return czas(std::max(1, std::atoi(argv[2])), notatek, naPokoj);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

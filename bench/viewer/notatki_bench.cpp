@@ -316,7 +316,6 @@ struct EkranPlanu {
         savePlanJson(z.pdf, plan2000(z.nazwy), {}, 2000, 0, std::nullopt, {}, {}, 0);
         QSettings().setValue(QStringLiteral("photo_thumb_pt"), 60.0);
         strona = std::make_unique<ViewerPage>(z.pdf, std::make_unique<Blokada>());
-        strona->stan().zapiszSkoroszyt = [](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {};
         strona->resize(1920, 1420);
         strona->show();
         WidokStron& v = widok();
@@ -445,9 +444,9 @@ class Plan2000 : public PlanNotatek {
 public:
     QList<Note> lista;
     QString folder;
-    QList<Note>& notatki() override { return lista; }
+    const QList<Note>& notatki() const override { return lista; }
     int64_t licznikNotatek() const override { return 2000; }
-    void ustawLicznikNotatek(int64_t) override {}
+    void wykonaj(std::unique_ptr<KomendaPlanu>) override {}
     QString folderZalacznikow() const override { return folder; }
     QSet<QString> ukryteTypy() const override { return {}; }
     std::optional<Pomieszczenie> pomieszczenieW(int, double, double) const override { return std::nullopt; }

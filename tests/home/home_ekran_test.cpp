@@ -61,8 +61,6 @@ protected:
     void TearDown() override
     {
         ustawZegarBlokad({});
-        Home::wyborFolderu() = [](QWidget*) { return QString(); };
-        Home::klientTestowy().reset();
     }
 
     static QSettings prefs() { return QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro")); }
@@ -72,7 +70,7 @@ protected:
     {
         nav = silnik.view();
         nav->resize(700, 500);
-        home = new Home(&silnik);
+        home = new Home(&silnik, uslugi());
         nav->setRoot(home);
         nav->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(nav));
@@ -108,6 +106,14 @@ protected:
         return nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
     }
 
+    // The screen's services as the program gives them, with the test's cloud client and picker.
+    UslugiHome uslugi()
+    {
+        return UslugiHome{klient, [this](QWidget* w) { return wybor ? wybor(w) : QString(); }};
+    }
+
+    std::optional<KlientChmury> klient;
+    std::function<QString(QWidget*)> wybor;
     AplikacjaTestowa aplikacja;
     QTemporaryDir dir;
     QString folder;
@@ -220,7 +226,7 @@ TEST_F(EkranListy, FolderWChmurzeZDostawca)
         gotowe(l, QString());
     };
     k.safTreePath = [](const QString&, auto gotowe) { gotowe(QStringLiteral(" Mój dysk/Budowa ")); };
-    Home::klientTestowy() = k;
+    klient = k;
     prefs().setValue(QLatin1String(kPrefFolder), QStringLiteral("saf:content://dostawca/tree/abc"));
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home->zajety() && zapytania == 3; }, 10000));
@@ -337,7 +343,7 @@ TEST_F(EkranListy, WyborFolderu)
     utworz(folder + QStringLiteral("/p.pdf"));
     start();
     QString zapytano;
-    Home::wyborFolderu() = [this](QWidget*) { return folder + QStringLiteral("/"); };
+    wybor = [this](QWidget*) { return folder + QStringLiteral("/"); };
     QTest::mouseClick(home->findChild<QToolButton*>(QStringLiteral("folder")), Qt::LeftButton);
     auto* d = czekajNa<QDialog>("dialogZrodla");
     ASSERT_TRUE(d);
@@ -550,7 +556,7 @@ TEST_F(Aktualizacje, MilczacySerwerNieBlokujeEkranu)
 {
     serwer.tryb = SerwerHttp::Tryb::Milczy;
     nav = silnik.view();
-    home = new Home(&silnik);
+    home = new Home(&silnik, uslugi());
     nav->setRoot(home);
     nav->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return home->sprawdzanie(); }, 5000));
@@ -558,7 +564,7 @@ TEST_F(Aktualizacje, MilczacySerwerNieBlokujeEkranu)
     // The screen keeps working while the check waits.
     utworz(folder + QStringLiteral("/a.pdf"));
     prefs().setValue(QLatin1String(kPrefFolder), folder);
-    Home::wyborFolderu() = [this](QWidget*) { return folder; };
+    wybor = [this](QWidget*) { return folder; };
     home->pickFolder();
     auto* d = czekajNa<QDialog>("dialogZrodla");
     ASSERT_TRUE(d);

@@ -1,4 +1,4 @@
-#include "app/home/saf.h"
+#include "app/plan/saf.h"
 #include "app/plan/kopia_chmury.h"
 #include "app/plan/plan_pliki.h"
 

@@ -4,10 +4,12 @@
 #include "app/diag/dziennik.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_sha.h"
+#include "app/reports/pisarz_skoroszytu.h"
 #include "app/viewer/sprawdzenie_pdf.h"
 #include "app/viewer/viewer_page_state.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "pdf_testowy.h"
+#include "pisarz_testowy.h"
 #include "tests/support/qt_app.h"
 
 #include <QDir>
@@ -104,9 +106,7 @@ protected:
         if (blokada)
             *blokada = b.get();
         auto s = std::make_unique<ViewerPageState>(pdf, std::move(b));
-        s->zapiszSkoroszyt = [&z](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {
-            z.lista << QStringLiteral("skoroszyt");
-        };
+        s->sesja().dolaczPisarza(pisarz([&z](const MigawkaPlanu&) { z.lista << QStringLiteral("skoroszyt"); }));
         return s;
     }
 
@@ -212,16 +212,16 @@ TEST_F(CyklPlanu, LancuchZapisowKolejnoscIBledy)
 {
     Zdarzenia z;
     MilczacyRenderer r;
-    auto s = stan(z);
+    auto s = std::make_unique<ViewerPageState>(pdf, std::make_unique<FakeBlokada>(z));
     s->ustawRenderer(&r);
     s->otworz();
     int wywolan = 0;
-    s->zapiszSkoroszyt = [&](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {
+    s->sesja().dolaczPisarza(pisarz([&](const MigawkaPlanu&) {
         ++wywolan;
         z.lista << QStringLiteral("skoroszyt%1").arg(wywolan);
         if (wywolan == 1)
             throw std::runtime_error("dysk pełny");
-    };
+    }));
     QSignalSpy kom(s.get(), &ViewerPageState::komunikat);
     z.lista.clear();
     QFuture<void> f1 = s->commit();
@@ -242,6 +242,7 @@ TEST_F(CyklPlanu, ZapisSkoroszytuPrawdziwymPisarzem)
     Zdarzenia z;
     MilczacyRenderer r;
     auto s = std::make_unique<ViewerPageState>(pdf, std::make_unique<FakeBlokada>(z));
+    s->sesja().dolaczPisarza(std::make_shared<PisarzSkoroszytu>());
     s->ustawRenderer(&r);
     s->otworz();
     s->plan()->dane.notes.push_back(Note{1700000000000, 1, 1, 100, 200, QStringLiteral("#OOG_001=350lx"), {},

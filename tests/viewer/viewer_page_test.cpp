@@ -1,6 +1,7 @@
 // The plan screen headless: the bar, the menus, the bottom strip and the load-failure panel.
 
 #include "app/diag/komunikaty.h"
+#include "app/plan/plan_json.h"
 #include "app/viewer/pasek_planu_page.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/viewer_page.h"
@@ -158,6 +159,48 @@ TEST_F(EkranPlanu, ZlyPlikPanelBleduIWczytajPonownie)
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(p->widok().liczbaStron(), 2);
+}
+
+TEST_F(EkranPlanu, CtrlZIShiftZCofajaIPonawiajaZmianyPlanuNaDysku)
+{
+    zapisz(pdfStron(2));
+    auto p = otworz();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
+    SesjaPlanu& sesja = p->stan().sesja();
+    const auto poLancuchu = [&] { return QTest::qWaitFor([&] { return sesja.lancuchPusty(); }, 10000); };
+
+    p->wybierzZMenu(QStringLiteral("rotall"));
+    EXPECT_EQ(loadPlanObrot(pdf), (ObrotStron{{1, 90}, {2, 90}}));
+    // A tool's edit: a note through the session.
+    Note n;
+    n.id = n.ts = 1700000000000;
+    n.nr = 1;
+    n.x = 100;
+    n.y = 200;
+    n.text = QStringLiteral("gniazdo");
+    sesja.wykonaj(dodajNotatke(n));
+    ASSERT_TRUE(poLancuchu());
+    EXPECT_EQ(loadPlanNotes(pdf).size(), 1);
+
+    QTest::keyClick(p.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(poLancuchu());
+    EXPECT_TRUE(loadPlanNotes(pdf).isEmpty());
+    EXPECT_EQ(loadPlanObrot(pdf).size(), 2);
+
+    // The rotation taken back: the file and the pages shown.
+    QTest::keyClick(p.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(loadPlanObrot(pdf).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->widok().gotowy() && p->widok().strona(2)->cwierc == 0; }, 20000));
+    EXPECT_FALSE(sesja.moznaCofnac());
+
+    QTest::keyClick(p.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(loadPlanObrot(pdf), (ObrotStron{{1, 90}, {2, 90}}));
+    QTest::keyClick(p.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(poLancuchu());
+    ASSERT_EQ(loadPlanNotes(pdf).size(), 1);
+    EXPECT_EQ(loadPlanNotes(pdf)[0], n);
 }
 
 TEST_F(EkranPlanu, ZamkniecieEkranuZwalniaBlokade)

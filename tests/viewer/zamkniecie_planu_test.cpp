@@ -3,11 +3,13 @@
 
 #include "app/diag/dziennik.h"
 #include "app/home/lock.h"
-#include "app/home/saf.h"
+#include "app/plan/saf.h"
 #include "app/plan/plan_json.h"
+#include "app/reports/pisarz_skoroszytu.h"
 #include "app/viewer/blokada_planu.h"
 #include "app/viewer/viewer_page_state.h"
 #include "pdf_testowy.h"
+#include "pisarz_testowy.h"
 #include "tests/support/qt_gui_app.h"
 
 #include <QCoreApplication>
@@ -60,15 +62,14 @@ protected:
         return s;
     }
     // Records the workbook writes while still doing them, with whether the lock was still held.
+    // The real workbook writer, on its worker, and after it a note of whether the lock was still held.
     void sledzZapisy(ViewerPageState& s, QStringList& z)
     {
-        auto prawdziwy = s.zapiszSkoroszyt;
-        s.zapiszSkoroszyt = [this, &z, prawdziwy](const QString& p, const OtwartyPlan& plan,
-                                                   const std::optional<UstawieniaProjektu>& u) {
-            prawdziwy(p, plan, u);
+        s.sesja().dolaczPisarza(std::make_shared<PisarzSkoroszytu>());
+        s.sesja().dolaczPisarza(pisarz([this, &z](const MigawkaPlanu&) {
             z << (QFile::exists(plikBlokady()) ? QStringLiteral("skoroszyt przy blokadzie")
                                                : QStringLiteral("skoroszyt bez blokady"));
-        };
+        }));
     }
 
     QTemporaryDir dir;
@@ -131,6 +132,25 @@ TEST_F(ZamkniecieEkranu, ZapisZLancuchaKonczySiePrzedZwolnieniemBlokady)
     EXPECT_EQ(z, QStringList{"skoroszyt przy blokadzie"});
     EXPECT_FALSE(QFile::exists(plikBlokady()));
     EXPECT_EQ(loadPlanNotes(pdf).size(), 1);
+}
+
+TEST_F(ZamkniecieEkranu, WyjscieZProgramuCzekaNaZapisIZwolnienieBlokady)
+{
+    // The program quits right after a stroke: its event loop will not come back, so the closing
+    // runs in a loop of its own before the quit goes on.
+    auto s = otworz();
+    QStringList z;
+    sledzZapisy(*s, z);
+    s->plan()->dane.strokes.push_back(Stroke{1, 1, {10, 10, 20, 20}, 0xFFFF0000, 2, {}});
+    s->queueInkSave();
+    s->zamknijIPoczekaj();
+    EXPECT_EQ(z, QStringList{"skoroszyt przy blokadzie"});
+    EXPECT_TRUE(QFile::exists(skoroszyt()));
+    EXPECT_FALSE(QFile::exists(plikBlokady()));
+    // The screen's own closing later finds it done.
+    bool gotowe = false;
+    s->zamknij([&] { gotowe = true; });
+    EXPECT_TRUE(gotowe);
 }
 
 TEST_F(ZamkniecieEkranu, PlanPrzejetyPrzezInneUrzadzenie)

@@ -233,7 +233,6 @@ TEST(ZaznaczenieTekstu, TrybZaznaczaniaOtwieraEdytorZCytatemIPinezkaNadTekstem)
         f.write(pdfTestowy({stronaZTekstem()}));
     }
     ViewerPage ekran(pdf, std::make_unique<BezInnych>());
-    ekran.stan().zapiszSkoroszyt = [](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {};
     ekran.resize(1100, 800);
     ekran.show();
     WidokStron& w = ekran.widok();

@@ -70,6 +70,13 @@ NotatkiEkranu::NotatkiEkranu(QWidget* ekran, ViewerPageState& stan, WidokStron& 
     warstwa_.marker = [this] { return marker_; };
     warstwa_.odswiez = [this] { odswiezWidok(); };
     connect(&podswietlenie_, &Podswietlenie::zmiana, this, &NotatkiEkranu::odswiezWidok);
+    // Every change of the notes, made here or taken back and redone from the keyboard.
+    connect(&stan_, &ViewerPageState::planZmieniony, this, [this](unsigned czesci) {
+        if (!(czesci & czesc::notatki))
+            return;
+        odswiezWidok();
+        emit zmieniono();
+    });
     connect(miniatury_.get(), &MiniaturyZdjec::gotowa, this, &NotatkiEkranu::odswiezWidok);
     zaznaczenie_.setSingleShot(true);
     zaznaczenie_.setInterval(kZaznaczenieMs);
@@ -346,9 +353,9 @@ void NotatkiEkranu::otworzZdjecie(const QString& nazwa)
         komunikat(QStringLiteral("Nie udało się otworzyć ") + nazwa + QStringLiteral(": system nie otworzył pliku"));
 }
 
-QList<Note>& NotatkiEkranu::notatki()
+const QList<Note>& NotatkiEkranu::notatki() const
 {
-    OtwartyPlan* p = stan_.plan();
+    const OtwartyPlan* p = stan_.plan();
     return p ? p->dane.notes : brakPlanu_;
 }
 
@@ -358,10 +365,10 @@ int64_t NotatkiEkranu::licznikNotatek() const
     return p ? p->dane.licznikNotatek : 0;
 }
 
-void NotatkiEkranu::ustawLicznikNotatek(int64_t n)
+void NotatkiEkranu::wykonaj(std::unique_ptr<KomendaPlanu> komenda)
 {
-    if (OtwartyPlan* p = stan_.plan())
-        p->dane.licznikNotatek = n;
+    // The session commits it and tells planZmieniony, which redraws.
+    stan_.sesja().wykonaj(std::move(komenda));
 }
 
 QString NotatkiEkranu::folderZalacznikow() const

@@ -74,9 +74,9 @@ public:
     int ukryteNotatki() const;
 
     // PlanNotatek
-    QList<Note>& notatki() override;
+    const QList<Note>& notatki() const override;
     int64_t licznikNotatek() const override;
-    void ustawLicznikNotatek(int64_t n) override;
+    void wykonaj(std::unique_ptr<KomendaPlanu> komenda) override;
     QString folderZalacznikow() const override;
     QSet<QString> ukryteTypy() const override;
     std::optional<Pomieszczenie> pomieszczenieW(int page, double x, double y) const override;
@@ -109,5 +109,5 @@ private:
     std::optional<Marker> marker_;
     bool edytorOtwarty_ = false;
     QTimer zaznaczenie_;
-    QList<Note> brakPlanu_;  // stands in while the plan's notes could not be read
+    const QList<Note> brakPlanu_;  // stands in while the plan's notes could not be read
 };

@@ -1,9 +1,11 @@
 #pragma once
 // What the note tools need from the plan screen, and the changes of the note list that go
-// through it: adding a new note, replacing an edited one, deleting one with its files.
+// through it as plan session commands: adding a new note, replacing an edited one, deleting one
+// with its files.
 
 #include "app/plan/pomieszczenie.h"
 #include "app/plan/rekordy.h"
+#include "app/plan/sesja_planu.h"
 #include "app/viewer/notatki/szkic_notatki.h"
 
 #include <QList>
@@ -15,14 +17,15 @@
 class PlanNotatek {
 public:
     virtual ~PlanNotatek() = default;
-    virtual QList<Note>& notatki() = 0;
+    virtual const QList<Note>& notatki() const = 0;
     // The highest note number handed out so far; numbers are never reused.
     virtual int64_t licznikNotatek() const = 0;
-    virtual void ustawLicznikNotatek(int64_t n) = 0;
     virtual QString folderZalacznikow() const = 0;
     virtual QSet<QString> ukryteTypy() const = 0;
     // The room a stored point lies in, if any.
     virtual std::optional<Pomieszczenie> pomieszczenieW(int page, double x, double y) const = 0;
+    // Applies an edit of the notes (undoable) and commits it; throws when it cannot be saved.
+    virtual void wykonaj(std::unique_ptr<KomendaPlanu> komenda) = 0;
     // Saves the plan JSON and rewrites the notes workbook, through the plan screen's chain.
     virtual void zatwierdz() = 0;
     virtual void komunikat(const QString& tekst) = 0;
@@ -35,6 +38,9 @@ Note dodajNowaNotatke(PlanNotatek& plan, const SzkicNotatki& szkic, const Marker
 bool zastapNotatke(PlanNotatek& plan, const Note& nowa);
 // Removes the note, deletes its photo, voice and video files, commits; false when it is gone.
 bool notatkaUsun(PlanNotatek& plan, int64_t id);
+// The deletion as a command: the files leave the attachments folder for a place of the command's
+// own, from which an undo brings them back; they are gone for good when the command is.
+std::unique_ptr<KomendaPlanu> usunNotatkeZPlikami(int64_t id, QString folderZalacznikow);
 const Note* notatkaPoId(const QList<Note>& notatki, int64_t id);
 
 // Where a press on the page view landed, as the view's hit test reports it.

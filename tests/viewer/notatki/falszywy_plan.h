@@ -10,9 +10,19 @@ class FalszywyPlan : public PlanNotatek {
 public:
     explicit FalszywyPlan(QString folder) : folder_(std::move(folder)) {}
 
-    QList<Note>& notatki() override { return notatki_; }
+    const QList<Note>& notatki() const override { return notatki_; }
+    // The list as a test sets it up.
+    QList<Note>& notatki() { return notatki_; }
     int64_t licznikNotatek() const override { return licznik; }
-    void ustawLicznikNotatek(int64_t n) override { licznik = n; }
+    // Applied the way the session applies it, then committed.
+    void wykonaj(std::unique_ptr<KomendaPlanu> k) override
+    {
+        naPlanie([&](OtwartyPlan& p) { k->wykonaj(p); });
+        zatwierdz();
+        historia.push_back(std::move(k));
+    }
+    void cofnijOstatnia() { naPlanie([this](OtwartyPlan& p) { historia.back()->cofnij(p); }); }
+    void ponowOstatnia() { naPlanie([this](OtwartyPlan& p) { historia.back()->wykonaj(p); }); }
     QString folderZalacznikow() const override { return folder_; }
     QSet<QString> ukryteTypy() const override { return ukryte; }
     std::optional<Pomieszczenie> pomieszczenieW(int page, double x, double) const override
@@ -34,8 +44,20 @@ public:
     int zatwierdzenia = 0;
     bool bladZapisu = false;
     QStringList komunikaty;
+    std::vector<std::unique_ptr<KomendaPlanu>> historia;
 
 private:
+    template <typename F>
+    void naPlanie(F f)
+    {
+        OtwartyPlan p;
+        p.dane.notes = notatki_;
+        p.dane.licznikNotatek = licznik;
+        f(p);
+        notatki_ = p.dane.notes;
+        licznik = p.dane.licznikNotatek;
+    }
+
     QList<Note> notatki_;
     QString folder_;
 };

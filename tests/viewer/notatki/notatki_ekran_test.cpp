@@ -109,7 +109,6 @@ protected:
     void otworz()
     {
         strona = std::make_unique<ViewerPage>(pdf, std::make_unique<Blokada>());
-        strona->stan().zapiszSkoroszyt = [](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {};
         UslugiEdytora u;
         u.wybor = [this](const QString&, const QStringList&, std::function<void(std::optional<QString>)> wybrany) {
             wybrany(zdjecie);

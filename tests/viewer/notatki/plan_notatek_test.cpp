@@ -73,6 +73,34 @@ TEST_F(Plan, DeletingRemovesTheFilesEvenWhenOneCannotGo)
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("inny.jpg")});
 }
 
+TEST_F(Plan, UndoingADeletionBringsTheNoteAndItsFilesBack)
+{
+    for (const char* n : {"a.jpg", "a.wav"}) {
+        QFile f(folder() + u'/' + QString::fromLatin1(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("treść ") + n);
+    }
+    FalszywyPlan plan(folder());
+    plan.notatki() << notatka(1, 1, {}, QStringLiteral("a.jpg"), QStringLiteral("a.wav")) << notatka(2);
+    const Note usuwana = plan.notatki()[0];
+    ASSERT_TRUE(notatkaUsun(plan, usuwana.id));
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+
+    plan.cofnijOstatnia();
+    ASSERT_EQ(plan.notatki().size(), 2);
+    EXPECT_EQ(plan.notatki()[0], usuwana);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"a.jpg", "a.wav"}));
+    QFile f(folder() + QStringLiteral("/a.wav"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("treść a.wav"));
+    f.close();
+
+    // Redone, the files leave again.
+    plan.ponowOstatnia();
+    EXPECT_EQ(plan.notatki().size(), 1);
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(Plan, ANewNoteOfAHiddenTypeSaysSo)
 {
     FalszywyPlan plan(folder());

@@ -1,4 +1,4 @@
-#include "app/home/saf.h"
+#include "app/plan/saf.h"
 
 #include <QTimer>
 
