@@ -5,6 +5,7 @@
 #include "app/home/version.h"
 #include "app/plan/komenda_plan.h"
 #include "app/reports/raport_komenda.h"
+#include "app/rooms/komenda_pomieszczen.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ QList<Komenda> zbierz()
     k.append(komendaMerge());
     k.append(komendaLayers());
     k.append(komendaImportRooms());
+    k.append(komendaRooms());
     return k;
 }
 
