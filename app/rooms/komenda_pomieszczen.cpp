@@ -1,8 +1,7 @@
 #include "app/rooms/komenda_pomieszczen.h"
 
 #include "app/home/ustawienia_projektu.h"
-#include "app/plan/otwarcie.h"
-#include "app/plan/plan_pliki.h"
+#include "app/plan/sesja_planu.h"
 #include "app/reports/xlsx_notatki.h"
 #include "app/rooms/pomieszczenia_plik.h"
 #include "app/viewer/obrot.h"
@@ -96,8 +95,9 @@ int eksport(const QString& pdf, const OtwartyPlan& plan, const QString& cel, boo
     return 0;
 }
 
-int import(const QString& pdf, OtwartyPlan& plan, const QString& zrodlo, bool json, QTextStream& out, QTextStream& err)
+int import(SesjaPlanu& sesja, const QString& zrodlo, bool json, QTextStream& out, QTextStream& err)
 {
+    const QString& pdf = sesja.pdfPath();
     const QString nazwa = QFileInfo(zrodlo).fileName();
     PlikPomieszczen plik;
     try {
@@ -115,21 +115,23 @@ int import(const QString& pdf, OtwartyPlan& plan, const QString& zrodlo, bool js
             err << pominiete << "\n";
         return 1;
     }
-    PlanDokument& d = plan.dane;
+    const PlanDokument& d = sesja.plan()->dane;
     const PodgladImportu podglad = podgladImportu(plik, d.skalaPtNaMetr, QFileInfo(pdf).fileName());
-    const int n = dopiszPomieszczenia(d.pomieszczenia, d.licznikPomieszczen, plik.pomieszczenia);
-    try {
-        zapiszOtwartyPlan(pdf, plan);
-    } catch (const std::exception& e) {
-        err << "Błąd zapisu planu: " << QString::fromUtf8(e.what()) << "\n";
+    QString bladZapisu;
+    QObject::connect(&sesja, &SesjaPlanu::komunikat, [&bladZapisu](const QString& t) { bladZapisu = t; });
+    sesja.wykonaj(zastapWiele(zestawImportu(plik.pomieszczenia, d.licznikPomieszczen, nazwa)));
+    if (!bladZapisu.isEmpty()) {
+        err << bladZapisu << "\n";
         return 1;
     }
+    // The workbook follows at once: no screen waits for a quiet moment here.
     QString bladSkoroszytu;
     try {
         writePdfXlsx(pdf, d.notes, wczytajUstawieniaProjektu(QFileInfo(pdf).absolutePath()), d.pomieszczenia);
     } catch (const std::exception& e) {
         bladSkoroszytu = QString::fromUtf8(e.what());
     }
+    const int n = podglad.liczba;
     if (json) {
         wypiszJson(out, {{"dopisano", Json(n)},
                          {"pominieto", Json(plik.pominiete.razem())},
@@ -178,18 +180,18 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
         err << "Nie ma pliku planu: " << pliki.first() << "\n";
         return 1;
     }
-    OtwartyPlan plan;
+    SesjaPlanu sesja(pdf);
     try {
-        plan = otworzDanePlanu(pdf);
+        sesja.otworz();
     } catch (const BladPlanu& b) {
         err << "Uszkodzony plik notatek planu — plik zostaje bez zmian: " << QString::fromUtf8(b.what()) << "\n";
         return 1;
     }
     if (eksportDo)
-        return eksport(pdf, plan, *eksportDo, json, out, err);
+        return eksport(pdf, *sesja.plan(), *eksportDo, json, out, err);
     if (importZ)
-        return import(pdf, plan, *importZ, json, out, err);
-    return lista(pdf, plan, json, out);
+        return import(sesja, *importZ, json, out, err);
+    return lista(pdf, *sesja.plan(), json, out);
 }
 
 } // namespace

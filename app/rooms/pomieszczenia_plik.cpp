@@ -256,13 +256,12 @@ QStringList linieImportu(const PlikPomieszczen& plik, const PodgladImportu& podg
     return l;
 }
 
-int dopiszPomieszczenia(QList<Pomieszczenie>& plan, int64_t& licznik, const QList<Pomieszczenie>& zPliku)
+ZestawZmian zestawImportu(const QList<Pomieszczenie>& zPliku, int64_t licznik, const QString& nazwaPliku)
 {
-    const QList<Pomieszczenie> nowe = pomieszczeniaZNowymiId(zPliku, licznik);
-    if (!nowe.isEmpty())
-        licznik = nowe.last().id;
-    plan.append(nowe);
-    return static_cast<int>(nowe.size());
+    ZestawZmian z;
+    z.opis = QStringLiteral("Wczytanie pomieszczeń z „") + nazwaPliku + QStringLiteral("”");
+    z.pomieszczenia = pomieszczeniaZNowymiId(zPliku, licznik);
+    return z;
 }
 
 QString komunikatDopisania(int n, const QString& nazwaPliku)

@@ -3,6 +3,7 @@
 // plan (another device, a re-issued drawing) can take over.
 
 #include "app/plan/pomieszczenie.h"
+#include "app/plan/sesja_planu.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -73,7 +74,7 @@ PodgladImportu podgladImportu(const PlikPomieszczen& plik, std::optional<double>
 // The lines of the import dialog, in order (the last two are the warnings, when they apply).
 QStringList linieImportu(const PlikPomieszczen& plik, const PodgladImportu& podglad);
 extern const char* const kOstrzezenieInnegoPlanu;
-// Appends the file's rooms numbered on from the counter; returns how many were added.
-int dopiszPomieszczenia(QList<Pomieszczenie>& plan, int64_t& licznik, const QList<Pomieszczenie>& zPliku);
+// The take-over as one edit of the plan: the file's rooms numbered on from the counter, appended.
+ZestawZmian zestawImportu(const QList<Pomieszczenie>& zPliku, int64_t licznik, const QString& nazwaPliku);
 // "Dopisano n pomieszczenie/pomieszczeń z „file”".
 QString komunikatDopisania(int n, const QString& nazwaPliku);

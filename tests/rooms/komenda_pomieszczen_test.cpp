@@ -108,11 +108,13 @@ TEST_F(KomendaRooms, RefusalsLeaveThePlanUntouched)
 {
     const QString b = plan("b.pdf", 1);
     savePlanJson(b, {}, {}, 0, 0, std::nullopt, {}, {}, 0);
+    // The first opening stores the PDF's checksum; the refusals below must change nothing more.
+    ASSERT_EQ(kelvaro({"rooms", b}).kod, 0);
     const QByteArray przed = czytaj(notesJson(b));
 
     Wynik w = kelvaro({"rooms", b, "--export", dir.path()});
     EXPECT_EQ(w.kod, 1);
-    EXPECT_EQ(w.bledy.trimmed(), QStringLiteral("Nie ma pomieszczeń do zapisania"));
+    EXPECT_TRUE(w.bledy.trimmed().endsWith(QStringLiteral("Nie ma pomieszczeń do zapisania"))) << w.bledy.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("b_pomieszczenia.json")));
 
     const QString zly = dir.filePath("zly.json");
@@ -123,7 +125,8 @@ TEST_F(KomendaRooms, RefusalsLeaveThePlanUntouched)
     }
     w = kelvaro({"rooms", b, "--import", zly});
     EXPECT_EQ(w.kod, 1);
-    EXPECT_EQ(w.bledy.trimmed(), QStringLiteral("Nie udało się odczytać „zly.json”: błędny wpis na liście „pomieszczenia”"));
+    EXPECT_TRUE(w.bledy.trimmed().endsWith(QStringLiteral("Nie udało się odczytać „zly.json”: błędny wpis na liście „pomieszczenia”")))
+        << w.bledy.toStdString();
 
     const QString pusty = dir.filePath("pusty.json");
     {
@@ -133,7 +136,7 @@ TEST_F(KomendaRooms, RefusalsLeaveThePlanUntouched)
     }
     w = kelvaro({"rooms", b, "--import", pusty});
     EXPECT_EQ(w.kod, 1);
-    EXPECT_TRUE(w.bledy.startsWith(QStringLiteral("Plik nie ma żadnego pomieszczenia\nPominięto 1 obrys"))) << w.bledy.toStdString();
+    EXPECT_TRUE(w.bledy.contains(QStringLiteral("Plik nie ma żadnego pomieszczenia\nPominięto 1 obrys"))) << w.bledy.toStdString();
     EXPECT_EQ(czytaj(notesJson(b)), przed);
     EXPECT_FALSE(QFileInfo::exists(notesXlsx(b)));
 

@@ -1,7 +1,9 @@
 #include "app/rooms/pomieszczenia_plik.h"
 
 #include "app/plan/plan_json.h"
+#include "app/plan/sesja_planu.h"
 #include "app/rooms/pomieszczenia_w_punkcie.h"
+#include "tests/plan/plan_test_pomoc.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,11 +127,18 @@ TEST(PlikPomieszczen, RoundTripIntoAnotherPlanKeepsParametersAndNumbersOn)
     odrzucBrakujaceStrony(odczyt, 2);
     ASSERT_EQ(odczyt.pomieszczenia, zrodlo);
 
-    // the second plan already has rooms up to 30
-    QList<Pomieszczenie> drugi{Pomieszczenie(30, 1, kwadrat(0, 0, 5), QStringLiteral("istniejący"), 0x212121)};
-    int64_t licznik = 30;
-    EXPECT_EQ(dopiszPomieszczenia(drugi, licznik, odczyt.pomieszczenia), 12);
-    EXPECT_EQ(licznik, 42);
+    // the second plan already has rooms up to 30; the take-over is one edit of its session
+    const QString pdf = dir.filePath("b.pdf");
+    zapisz(pdf, "%PDF-1.4\n%%EOF\n");
+    savePlanJson(pdf, {}, {}, 0, 0, std::nullopt, {}, {Pomieszczenie(30, 1, kwadrat(0, 0, 5), QStringLiteral("istniejący"), 0x212121)}, 30);
+    zapewnijAplikacje();
+    SesjaPlanu sesja(pdf);
+    sesja.otworz();
+    sesja.wykonaj(zastapWiele(zestawImportu(odczyt.pomieszczenia, sesja.plan()->dane.licznikPomieszczen, "pokoje.json")));
+    EXPECT_EQ(sesja.opisCofniecia(), QStringLiteral("Wczytanie pomieszczeń z „pokoje.json”"));
+    // and it is on disk at once, parameters included
+    const QList<Pomieszczenie> drugi = loadPlanPomieszczenia(pdf);
+    EXPECT_EQ(loadPlanPomieszczenieSeq(pdf), 42);
     ASSERT_EQ(drugi.size(), 13);
     for (int i = 1; i <= 12; ++i) {
         const Pomieszczenie& p = drugi[i];
@@ -141,15 +150,9 @@ TEST(PlikPomieszczen, RoundTripIntoAnotherPlanKeepsParametersAndNumbersOn)
     }
     EXPECT_EQ(drugi[1].parametry, zrodlo[0].parametry);
     EXPECT_EQ(drugi[1].rgb, 0x7E57C2);
-
-    // and they survive the second plan's own save
-    const QString pdf = dir.filePath("b.pdf");
-    zapisz(pdf, "%PDF-1.4\n%%EOF\n");
-    savePlanJson(pdf, {}, {}, 0, 0, std::nullopt, {}, drugi, licznik);
-    const QList<Pomieszczenie> zapisane = loadPlanPomieszczenia(pdf);
-    ASSERT_EQ(zapisane.size(), 13);
-    EXPECT_EQ(zapisane[1].parametry, zrodlo[0].parametry);
-    EXPECT_EQ(loadPlanPomieszczenieSeq(pdf), 42);
+    // undo takes the whole take-over back
+    sesja.cofnij();
+    EXPECT_EQ(loadPlanPomieszczenia(pdf).size(), 1);
     EXPECT_EQ(komunikatDopisania(12, "pokoje.json"), QStringLiteral("Dopisano 12 pomieszczeń z „pokoje.json”"));
     EXPECT_EQ(komunikatDopisania(1, "pokoje.json"), QStringLiteral("Dopisano 1 pomieszczenie z „pokoje.json”"));
 }

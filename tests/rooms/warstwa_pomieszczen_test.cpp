@@ -129,3 +129,45 @@ TEST_F(Warstwa, VertexAidsFollowTheDraggedOutline)
 }
 
 } // namespace
+
+#include "app/rooms/skok_pomieszczenia.h"
+#include "app/viewer/uklad_dokumentu.h"
+
+namespace {
+
+TEST(SkokDoPomieszczenia, CentresTheCornersAverageAtTwiceTheWidthZoomOrStaysWhenVisible)
+{
+    // Two pages of 400 x 300 pt in a view 816 px wide: the width fits at 2 px a point.
+    WidokDoSkoku w;
+    w.rozmiaryStron = {QSizeF(400, 300), QSizeF(400, 300)};
+    w.ukladStrony = UkladStrony(400, 300, 0, 1.0);
+    w.rozmiar = QSizeF(816, 400);
+    w.zoom = 1.0;
+    const Wspolrzedne pokoj{100, 100, 300, 100, 300, 200, 100, 200};
+
+    auto c = celSkoku(pokoj, 2, w, false);
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->zoom, 4.0);
+    UkladDokumentu u;
+    u.ustaw(w.rozmiaryStron, 4.0);
+    const QPointF srodek = c->lewyGorny + QPointF(408, 200);
+    EXPECT_EQ(srodek - u.prostokat(1).topLeft(), QPointF(800, 600)) << "(200, 150) pt of page 2, y down";
+
+    // at 1 px a point page 1 fills the top of the view: its room is visible, nothing moves;
+    // page 2 starts at 316 px, so its room (416 to 516 px) lies below the 400 px view
+    EXPECT_FALSE(celSkoku(pokoj, 1, w, true));
+    // the zoom is then twice the width zoom or the current, the larger
+    c = celSkoku(pokoj, 2, w, true);
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->zoom, 4.0);
+    w.zoom = 6.0;
+    w.pozycja = QPointF(0, 5000);
+    w.ukladStrony.skala = 6.0;
+    c = celSkoku(pokoj, 1, w, true);
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->zoom, 6.0);
+    EXPECT_FALSE(celSkoku({}, 1, w, false));
+    EXPECT_FALSE(celSkoku(pokoj, 3, w, false)) << "no such page";
+}
+
+} // namespace
