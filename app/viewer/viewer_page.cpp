@@ -1,5 +1,7 @@
 #include "app/viewer/viewer_page.h"
 
+#include "app/rooms/wymiana_pomieszczen_ekran.h"
+
 #include "app/diag/dziennik_page.h"
 #include "app/diag/komunikaty.h"
 #include "app/home/version.h"
@@ -180,8 +182,25 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
                 self->wybierzZMenu(w);
         }, liniaWersji(wersjaProgramu()))->popup(pasek_->menu->mapToGlobal(QPoint(0, pasek_->menu->height())));
     });
+    // Rooms exchange: the take-over is one undoable edit of the plan.
+    WymianaPomieszczen::Plan planWymiany;
+    planWymiany.dokument = [this]() -> const PlanDokument* { return stan_->plan() ? &stan_->plan()->dane : nullptr; };
+    planWymiany.pdfPath = [this] { return stan_->pdfPath(); };
+    planWymiany.liczbaStron = [this] { return widok_->gotowy() ? widok_->liczbaStron() : 0; };
+    planWymiany.dopisz = [this](ZestawZmian z) { stan_->sesja().wykonaj(zastapWiele(std::move(z))); };
+    wymiana_ = new WymianaPomieszczen(this, stan_->tapGuard, std::move(planWymiany), this);
+    connect(p->wymiana, &QToolButton::clicked, this, [this] {
+        zbudujMenuPlanu(this, wpisyWymiany(), [self = QPointer<ViewerPage>(this)](const QString& w) {
+            if (!self)
+                return;
+            if (w == QLatin1String("pom_json_wczytaj"))
+                self->wymiana_->pomieszczeniaImport();
+            else if (w == QLatin1String("pom_json_zapisz"))
+                self->wymiana_->pomieszczeniaEksport();
+        })->popup(pasek_->wymiana->mapToGlobal(QPoint(0, pasek_->wymiana->height())));
+    });
     // Features that come with later work are shown but not offered yet.
-    for (PrzyciskPaska* b : {p->filtr, p->wymiana, p->chmura, p->udostepnij, p->udostepnijPdf})
+    for (PrzyciskPaska* b : {p->filtr, p->chmura, p->udostepnij, p->udostepnijPdf})
         b->setEnabled(false);
 
     // Page view ↔ lifecycle.
@@ -282,6 +301,19 @@ QVector<WpisMenuPlanu> ViewerPage::wpisyMenu() const
         wpis(QStringLiteral("Dziennik"), QStringLiteral("co robił program — do zgłoszenia błędu"), QStringLiteral("log")),
         wpis(QStringLiteral("Co robi program"), QStringLiteral("instrukcja obsługi (plik instrukcja.md)"), QStringLiteral("help"), false),
         wpis(QStringLiteral("Strona producenta"), QStringLiteral("strona producenta - otwórz w przeglądarce"), QStringLiteral("link"), false),
+    };
+}
+
+QVector<WpisMenuPlanu> ViewerPage::wpisyWymiany() const
+{
+    // The import from the drawing's layers comes with its own screen.
+    return {
+        wpis(QStringLiteral("Import obrysów z PDF-a"), QStringLiteral("wybór warstwy obrysu i warstwy opisu"),
+             QStringLiteral("pom_pdf"), false),
+        wpis(QStringLiteral("Wczytaj pomieszczenia (JSON)"), QStringLiteral("dopisuje obrysy zapisane wcześniej"),
+             QStringLiteral("pom_json_wczytaj")),
+        wpis(QStringLiteral("Zapisz pomieszczenia (JSON)"), QStringLiteral("obrysy, oznaczenia, kolory, skala"),
+             QStringLiteral("pom_json_zapisz")),
     };
 }
 

@@ -34,6 +34,9 @@ public:
     // The main menu's and the pen menu's entries as they are now.
     QVector<struct WpisMenuPlanu> wpisyMenu() const;
     QVector<struct WpisMenuPlanu> wpisyMenuPisaka() const;
+    // The rooms exchange button's menu.
+    QVector<struct WpisMenuPlanu> wpisyWymiany() const;
+    class WymianaPomieszczen& wymianaPomieszczen() { return *wymiana_; }
     void wybierzZMenu(const QString& wartosc);
     void wybierzZMenuPisaka(const QString& wartosc);
 
@@ -53,6 +56,7 @@ private:
     QWidget* cialo_ = nullptr;
     WidokStron* widok_ = nullptr;
     NotatkiEkranu* notatki_ = nullptr;
+    class WymianaPomieszczen* wymiana_ = nullptr;
     QWidget* wczytywanie_ = nullptr;
     QWidget* panelBledu_ = nullptr;
     QFrame* ostrzezenie_ = nullptr;
