@@ -164,7 +164,7 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
     }
 
     ImportPomieszczen wynik;
-    if (auto rysunek = wczytajRysunekPdf(std::move(*bajty)))
+    if (auto rysunek = wczytajRysunekPdf(std::move(*bajty), zakresImportu(o.warstwaObrysu)))
         wynik = zRysunku(*rysunek, kKolorPomieszczeniaDomyslny, plan.dane.licznikPomieszczen, o.warstwaObrysu,
                          o.warstwaOpisu);
     else

@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <fstream>
+
 namespace kelvaro::drawing {
 
 namespace {
@@ -32,8 +35,8 @@ QJsonObject warstwyJakoJson(const PdfRysunek& rysunek, const QString& plik)
         strony.append(QJsonObject{{"numer", s.numer},
                                   {"szerokosc", s.szerokosc},
                                   {"wysokosc", s.wysokosc},
-                                  {"figur", static_cast<qint64>(s.ksztalty.size())},
-                                  {"tekstow", static_cast<qint64>(s.teksty.size())},
+                                  {"figur", s.liczbaFigur()},
+                                  {"tekstow", s.liczbaTekstow()},
                                   {"warstwy", warstwy}});
     }
     return QJsonObject{{"plik", plik}, {"strony", strony}};
@@ -80,13 +83,19 @@ Komenda komendaLayers()
                 bledy << "Użycie: Kelvaro layers RYSUNEK.pdf [--json]\n";
                 return 2;
             }
-            QFile f(pliki.first());
-            if (!f.open(QIODevice::ReadOnly)) {
+            // Straight into the buffer the reader keeps, and only the counts: a big map's
+            // geometry would take many times the file.
+            std::ifstream f(QFile::encodeName(pliki.first()).toStdString(), std::ios::binary | std::ios::ate);
+            std::string dane;
+            if (f) {
+                dane.resize(static_cast<std::size_t>(std::max<std::streamoff>(f.tellg(), 0)));
+                f.seekg(0);
+            }
+            if (!f || !f.read(dane.data(), static_cast<std::streamsize>(dane.size()))) {
                 bledy << "Nie można otworzyć pliku „" << pliki.first() << "”\n";
                 return 1;
             }
-            const QByteArray dane = f.readAll();
-            auto rysunek = wczytajRysunekPdf(std::string(dane.constData(), static_cast<std::size_t>(dane.size())));
+            auto rysunek = wczytajRysunekPdf(std::move(dane), ZakresRysunku::tylkoLiczniki());
             if (!rysunek) {
                 bledy << "To nie jest PDF albo plik jest uszkodzony: " << pliki.first() << "\n";
                 return 1;

@@ -173,18 +173,18 @@ std::vector<long long> dzieci(std::string_view cialo)
 
 enum class Inflacja { Dobra, Zla, ZaDuza };
 
-// Inflates zlib (with header) or raw deflate data, stopping past the given size.
-Inflacja inflate(std::string_view wejscie, bool surowe, std::size_t limit, std::string& wyjscie)
+// One run of inflate over the input: into `cel` (exactly `pojemnosc` bytes) or, without it,
+// only counting the output. Stops past `limit` bytes of output.
+Inflacja przebieg(std::string_view wejscie, bool surowe, std::size_t limit, char* cel, std::size_t pojemnosc,
+                  std::size_t& wyszlo)
 {
-    wyjscie.clear();
+    wyszlo = 0;
     z_stream z{};
     if (inflateInit2(&z, surowe ? -15 : 15) != Z_OK)
         return Inflacja::Zla;
-    std::size_t podane = 0;
     constexpr std::size_t kKawalek = 1u << 30;
-    std::size_t rozmiar = std::min<std::size_t>(std::max<std::size_t>(wejscie.size() * 4, 4096), limit + 1);
-    wyjscie.resize(rozmiar);
-    std::size_t zapisane = 0;
+    char brudnopis[64 * 1024];
+    std::size_t podane = 0;
     Inflacja wynik = Inflacja::Dobra;
     while (true) {
         if (z.avail_in == 0 && podane < wejscie.size()) {
@@ -193,18 +193,23 @@ Inflacja inflate(std::string_view wejscie, bool surowe, std::size_t limit, std::
             z.avail_in = static_cast<uInt>(ile);
             podane += ile;
         }
-        if (zapisane == wyjscie.size()) {
-            if (wyjscie.size() > limit) {
-                wynik = Inflacja::ZaDuza;
-                break;
-            }
-            wyjscie.resize(std::min(wyjscie.size() * 2, limit + 1));
+        std::size_t wolne;
+        if (cel) {
+            wolne = std::min(kKawalek, pojemnosc - wyszlo);
+            if (wolne == 0)
+                break; // the count pass saw no more
+            z.next_out = reinterpret_cast<Bytef*>(cel + wyszlo);
+        } else {
+            wolne = sizeof brudnopis;
+            z.next_out = reinterpret_cast<Bytef*>(brudnopis);
         }
-        const std::size_t wolne = std::min(kKawalek, wyjscie.size() - zapisane);
-        z.next_out = reinterpret_cast<Bytef*>(wyjscie.data() + zapisane);
         z.avail_out = static_cast<uInt>(wolne);
         const int r = ::inflate(&z, Z_NO_FLUSH);
-        zapisane += wolne - z.avail_out;
+        wyszlo += wolne - z.avail_out;
+        if (wyszlo > limit) {
+            wynik = Inflacja::ZaDuza;
+            break;
+        }
         if (r == Z_STREAM_END)
             break;
         if (r == Z_BUF_ERROR && z.avail_in == 0 && podane >= wejscie.size())
@@ -215,17 +220,27 @@ Inflacja inflate(std::string_view wejscie, bool surowe, std::size_t limit, std::
         }
     }
     inflateEnd(&z);
-    if (wynik == Inflacja::Dobra && zapisane > limit)
-        wynik = Inflacja::ZaDuza;
-    if (wynik != Inflacja::Dobra) {
-        wyjscie.clear();
-        wyjscie.shrink_to_fit();
-        return wynik;
-    }
-    wyjscie.resize(zapisane);
-    if (wyjscie.capacity() > zapisane + zapisane / 4 + 64)
-        wyjscie.shrink_to_fit();
     return wynik;
+}
+
+// Inflates zlib (with header) or raw deflate data, stopping past the given size. The output is
+// counted first and then written into a buffer of exactly its size: a big page's content then
+// takes its own size once, never the doubled buffer of a growing one.
+Inflacja inflate(std::string_view wejscie, bool surowe, std::size_t limit, std::string& wyjscie)
+{
+    wyjscie.clear();
+    std::size_t ile = 0;
+    const Inflacja r = przebieg(wejscie, surowe, limit, nullptr, 0, ile);
+    if (r != Inflacja::Dobra) {
+        wyjscie.shrink_to_fit();
+        return r;
+    }
+    wyjscie.resize(ile);
+    std::size_t zapisane = 0;
+    if (ile > 0)
+        przebieg(wejscie, surowe, limit, wyjscie.data(), ile, zapisane);
+    wyjscie.resize(zapisane);
+    return Inflacja::Dobra;
 }
 
 } // namespace

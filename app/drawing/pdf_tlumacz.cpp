@@ -59,11 +59,13 @@ struct Tlumacz::Stan {
     std::size_t n = 0;
     // The text a glyph-by-glyph writer is still writing: shown in this text object, followed
     // only by "Td" moves forward along its line, within a glyph's advance of its last piece.
+    // SIZE_MAX while it is counted but not kept.
     std::optional<std::size_t> ciag;
     double ciagDalej = 0;    // text-space advance since the last piece
     bool ciagNaLinii = true; // no move off the line since the last piece
     qsizetype ciagZnakow = 0; // characters of the last piece
     double ciagRozmiar = 0;
+    QString ciagWarstwa;
     void przerwijCiag() { ciag.reset(); }
 
     double liczba(std::size_t i) const { return i < n ? stos[i].liczbaLub0() : 0.0; }
@@ -137,6 +139,21 @@ void Tlumacz::strumien(std::string_view tresc, const Zasoby& zasoby, const Macie
     s.ctm = ctm;
     s.glebokosc = glebokosc;
     s.stos.resize(16);
+    przeczytaj(s, tresc);
+}
+
+void Tlumacz::strona(const std::function<std::optional<std::string>()>& nastepnaTresc, const Zasoby& zasoby)
+{
+    Stan s;
+    s.zasoby = &zasoby;
+    s.stos.resize(16);
+    // One state over all the page's streams: an operator may follow its operands in the next one.
+    while (std::optional<std::string> tresc = nastepnaTresc())
+        przeczytaj(s, *tresc);
+}
+
+void Tlumacz::przeczytaj(Stan& s, std::string_view tresc)
+{
     Lekser lekser(tresc);
     while (true) {
         if (s.n == s.stos.size()) {
@@ -161,10 +178,56 @@ void Tlumacz::strumien(std::string_view tresc, const Zasoby& zasoby, const Macie
     }
 }
 
+Tlumacz::Wpis& Tlumacz::wpis(const QString& warstwa)
+{
+    if (ostatniWpis_ && warstwa == ostatnia_)
+        return *ostatniWpis_;
+    auto [it, nowy] = wpisy_.try_emplace(warstwa);
+    if (nowy && zakres_ && zakres_->ksztaltyWarstwy)
+        it->second.ksztalty = zakres_->ksztaltyWarstwy(warstwa);
+    ostatnia_ = warstwa;
+    ostatniWpis_ = &it->second;
+    return it->second;
+}
+
+bool Tlumacz::policzKsztalt(const QString& warstwa)
+{
+    if (!zakres_)
+        return true;
+    Wpis& w = wpis(warstwa);
+    if (liczniki_)
+        ++liczniki_->wszystkichFigur;
+    if (liczniki_ && !warstwa.isEmpty()) {
+        if (w.figur == SIZE_MAX) {
+            w.figur = liczniki_->figur.size();
+            liczniki_->figur.emplace_back(warstwa, 0);
+        }
+        ++liczniki_->figur[w.figur].second;
+    }
+    return w.ksztalty;
+}
+
+bool Tlumacz::policzTekst(const QString& warstwa)
+{
+    if (!zakres_)
+        return true;
+    Wpis& w = wpis(warstwa);
+    if (liczniki_)
+        ++liczniki_->wszystkichTekstow;
+    if (liczniki_ && !warstwa.isEmpty()) {
+        if (w.tekstow == SIZE_MAX) {
+            w.tekstow = liczniki_->tekstow.size();
+            liczniki_->tekstow.emplace_back(warstwa, 0);
+        }
+        ++liczniki_->tekstow[w.tekstow].second;
+    }
+    return zakres_->teksty;
+}
+
 void Tlumacz::zakonczSciezke(Stan& s, bool maluj)
 {
     s.odlozSciezke();
-    if (maluj && !s.clip && !s.sciezki.empty()) {
+    if (maluj && !s.clip && !s.sciezki.empty() && policzKsztalt(s.warstwa())) {
         const Macierz& m = s.ctm;
         std::vector<std::vector<float>> wynik(s.sciezki.size());
         for (std::size_t k = 0; k < s.sciezki.size(); ++k) {
@@ -187,12 +250,20 @@ void Tlumacz::pokazTekst(Stan& s, const QString& tekst)
 {
     if (tekst.trimmed().isEmpty()) {
         // A space glyph of a glyph-by-glyph line belongs to its text.
-        if (!tekst.isEmpty() && dolacz(s, tekst))
-            return;
-        s.przerwijCiag();
+        if (tekst.isEmpty() || !dolacz(s, tekst))
+            s.przerwijCiag();
         return;
     }
     if (dolacz(s, tekst))
+        return;
+    const QString warstwa = s.warstwa();
+    s.ciag = SIZE_MAX; // counted but not kept, unless kept below
+    s.ciagWarstwa = warstwa;
+    s.ciagRozmiar = s.rozmiar;
+    s.ciagDalej = 0;
+    s.ciagNaLinii = true;
+    s.ciagZnakow = tekst.size();
+    if (!policzTekst(warstwa))
         return;
     const Macierz& m = s.ctm;
     const double x = m[0] * s.tm[4] + m[2] * s.tm[5] + m[4];
@@ -200,28 +271,24 @@ void Tlumacz::pokazTekst(Stan& s, const QString& tekst)
     double skala = std::sqrt(m[0] * m[0] + m[1] * m[1]);
     if (skala == 0)
         skala = 1;
-    teksty_.push_back(PdfTekst{s.warstwa(), tekst, x, y, s.rozmiar * skala});
+    teksty_.push_back(PdfTekst{warstwa, tekst, x, y, s.rozmiar * skala});
     s.ciag = teksty_.size() - 1;
-    s.ciagRozmiar = s.rozmiar;
-    s.ciagDalej = 0;
-    s.ciagNaLinii = true;
-    s.ciagZnakow = tekst.size();
 }
 
 bool Tlumacz::dolacz(Stan& s, const QString& tekst)
 {
     // Writers that place every glyph with its own "Td" (Qt, several plotters) would otherwise
     // leave one text per letter, and labels would fall apart.
-    if (!s.ciag || *s.ciag >= teksty_.size() || !s.ciagNaLinii || s.rozmiar != s.ciagRozmiar)
+    if (!s.ciag || !s.ciagNaLinii || s.rozmiar != s.ciagRozmiar)
         return false;
     const double krok = s.ciagDalej;
     const double naZnak = 1.2 * std::abs(s.rozmiar);
     if (!(krok > 0 && krok <= naZnak * static_cast<double>(std::max<qsizetype>(s.ciagZnakow, 1))))
         return false;
-    PdfTekst& t = teksty_[*s.ciag];
-    if (t.warstwa != s.warstwa())
+    if (s.ciagWarstwa != s.warstwa())
         return false;
-    t.tekst += tekst;
+    if (*s.ciag < teksty_.size())
+        teksty_[*s.ciag].tekst += tekst;
     s.ciagDalej = 0;
     s.ciagZnakow = tekst.size();
     return true;

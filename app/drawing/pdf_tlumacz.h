@@ -6,6 +6,10 @@
 #include "app/drawing/pomieszczenia_pdf.h"
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -26,13 +30,23 @@ public:
 
     // Interprets one content stream; depth above 8 does nothing.
     void strumien(std::string_view tresc, const Zasoby& zasoby, const Macierz& ctm, int glebokosc = 0);
+    // Interprets a page's content given stream by stream (none ends it), as if the streams were
+    // one: only one decoded stream is held at a time.
+    void strona(const std::function<std::optional<std::string>()>& nastepnaTresc, const Zasoby& zasoby);
 
     // Most bytes of form content one page may interpret in total (forms reused by many "Do").
     void ustawBudzetFormularzy(std::size_t bajty) { budzetFormularzy_ = bajty; }
+    // Keep only what `zakres` asks for and count every shape and text per layer into `liczniki`.
+    void ustawZakres(const ZakresRysunku* zakres, LicznikiWarstw* liczniki)
+    {
+        zakres_ = zakres;
+        liczniki_ = liczniki;
+    }
 
 private:
     struct Stan;
 
+    void przeczytaj(Stan& s, std::string_view tresc);
     void wykonaj(Stan& s, std::string_view op);
     void zakonczSciezke(Stan& s, bool maluj);
     void pokazTekst(Stan& s, const QString& tekst);
@@ -40,6 +54,9 @@ private:
     bool dolacz(Stan& s, const QString& tekst);
     void formularz(Stan& s, const std::string& nazwa);
     const Font* font(long long numer);
+    // Counts a shape or text of the layer; whether its kind is kept there.
+    bool policzKsztalt(const QString& warstwa);
+    bool policzTekst(const QString& warstwa);
 
     Dokument& dok_;
     std::vector<PdfKsztalt>& ksztalty_;
@@ -48,6 +65,19 @@ private:
     // Merged resources of a form under a given parent, built once per page.
     std::map<std::pair<long long, const Zasoby*>, std::unique_ptr<Zasoby>> zasobyFormularzy_;
     std::size_t budzetFormularzy_;
+    const ZakresRysunku* zakres_ = nullptr;
+    LicznikiWarstw* liczniki_ = nullptr;
+    // Index of a layer in the counts and whether its shapes are kept, by name; the last one
+    // looked up is remembered, as consecutive shapes mostly share their layer.
+    struct Wpis {
+        std::size_t figur = SIZE_MAX;
+        std::size_t tekstow = SIZE_MAX;
+        bool ksztalty = true;
+    };
+    std::unordered_map<QString, Wpis> wpisy_;
+    QString ostatnia_;
+    Wpis* ostatniWpis_ = nullptr;
+    Wpis& wpis(const QString& warstwa);
 };
 
 } // namespace kelvaro::drawing

@@ -518,9 +518,18 @@ QString komunikatPoImporcie(const ImportPomieszczen& wynik, const QString& nazwa
         + (wynik.skala ? QString() : QStringLiteral(" (bez skali — brak pól w m²)"));
 }
 
+ZakresRysunku zakresImportu(const std::optional<QString>& warstwaObrysu)
+{
+    return ZakresRysunku{[warstwaObrysu](const QString& w) {
+                             return (warstwaObrysu ? w == *warstwaObrysu : kWzWarstwaObszar().match(w).hasMatch())
+                                 || pasujeXref(w);
+                         },
+                         true};
+}
+
 ImportPomieszczen importujPomieszczenia(std::string bajty)
 {
-    const auto rysunek = wczytajRysunekPdf(std::move(bajty));
+    const auto rysunek = wczytajRysunekPdf(std::move(bajty), zakresImportu());
     if (!rysunek) {
         ImportPomieszczen wynik;
         wynik.komunikaty << QStringLiteral("To nie jest PDF albo plik jest uszkodzony");

@@ -72,6 +72,9 @@ ImportPomieszczen zRysunku(const PdfRysunek& rysunek, int kolorDomyslny, int64_t
                            const std::optional<QString>& warstwaOpisu = std::nullopt);
 // Reads the drawing from the file's bytes and recognises the layers by name.
 ImportPomieszczen importujPomieszczenia(std::string bajty);
+// What the import reads of a drawing: every text, and the shapes of the outline layer (the
+// chosen one, else those named as outline layers) and of the frame layers.
+ZakresRysunku zakresImportu(const std::optional<QString>& warstwaObrysu = std::nullopt);
 
 // Every layer with its shapes and texts, in order of first appearance.
 std::vector<WarstwaRysunku> warstwyRysunkuZKategoria(const PdfRysunek& rysunek);

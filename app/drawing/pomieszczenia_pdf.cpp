@@ -24,31 +24,19 @@ QString liczbaZOdmiana(int n, const char* jeden, const char* kilka, const char* 
     return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(slowo);
 }
 
-std::string trescStrony(Dokument& dok, const Wartosc* zawartosc)
+// The page's content streams by object number, in order.
+std::vector<long long> strumienieStrony(const Wartosc* zawartosc)
 {
-    std::string tresc;
-    const auto dodaj = [&](const Wartosc& w) {
-        if (!w.jestRef())
-            return;
-        if (auto dane = dok.strumienJednorazowy(w.ref())) {
-            if (tresc.empty())
-                tresc = std::move(*dane);
-            else
-                tresc.append(*dane);
-            tresc.push_back('\n');
-        }
-    };
+    std::vector<long long> wynik;
     if (!zawartosc)
-        return tresc;
-    if (zawartosc->jestRef()) {
-        dodaj(*zawartosc);
-    } else if (zawartosc->jestTablica()) {
-        // Copy the references: reading streams may parse more objects.
-        const std::vector<Wartosc> elementy = zawartosc->elementy;
-        for (const Wartosc& w : elementy)
-            dodaj(w);
-    }
-    return tresc;
+        return wynik;
+    if (zawartosc->jestRef())
+        wynik.push_back(zawartosc->ref());
+    else if (zawartosc->jestTablica())
+        for (const Wartosc& w : zawartosc->elementy)
+            if (w.jestRef())
+                wynik.push_back(w.ref());
+    return wynik;
 }
 
 } // namespace
@@ -63,6 +51,13 @@ QString PdfTekst::opis() const
 QStringList PdfStrona::warstwy() const
 {
     std::set<QString> nazwy;
+    if (policzone) {
+        for (const auto& [n, ile] : policzone->figur)
+            nazwy.insert(n);
+        for (const auto& [n, ile] : policzone->tekstow)
+            nazwy.insert(n);
+        return QStringList(nazwy.begin(), nazwy.end());
+    }
     for (const auto& k : ksztalty)
         if (!k.warstwa.isEmpty())
             nazwy.insert(k.warstwa);
@@ -92,9 +87,30 @@ std::vector<std::pair<QString, int>> policzWarstwy(const std::vector<T>& lista)
 
 } // namespace
 
-std::vector<std::pair<QString, int>> PdfStrona::figurNaWarstwach() const { return policzWarstwy(ksztalty); }
+std::vector<std::pair<QString, int>> PdfStrona::figurNaWarstwach() const
+{
+    return policzone ? policzone->figur : policzWarstwy(ksztalty);
+}
 
-std::vector<std::pair<QString, int>> PdfStrona::tekstowNaWarstwach() const { return policzWarstwy(teksty); }
+std::vector<std::pair<QString, int>> PdfStrona::tekstowNaWarstwach() const
+{
+    return policzone ? policzone->tekstow : policzWarstwy(teksty);
+}
+
+long long PdfStrona::liczbaFigur() const
+{
+    return policzone ? policzone->wszystkichFigur : static_cast<long long>(ksztalty.size());
+}
+
+long long PdfStrona::liczbaTekstow() const
+{
+    return policzone ? policzone->wszystkichTekstow : static_cast<long long>(teksty.size());
+}
+
+ZakresRysunku ZakresRysunku::tylkoLiczniki()
+{
+    return ZakresRysunku{[](const QString&) { return false; }, false};
+}
 
 QString WarstwaRysunku::opisZawartosci() const
 {
@@ -122,16 +138,16 @@ std::vector<WarstwaRysunku> warstwyStrony(const PdfStrona& strona)
                                    [](const WarstwaRysunku& w, const QString& k) { return w.nazwa < k; });
         return it != wynik.end() && it->nazwa == n ? &*it : nullptr;
     };
-    for (const auto& k : strona.ksztalty)
-        if (auto* w = znajdz(k.warstwa))
-            ++w->figur;
-    for (const auto& t : strona.teksty)
-        if (auto* w = znajdz(t.warstwa))
-            ++w->tekstow;
+    for (const auto& [n, ile] : strona.figurNaWarstwach())
+        if (auto* w = znajdz(n))
+            w->figur += ile;
+    for (const auto& [n, ile] : strona.tekstowNaWarstwach())
+        if (auto* w = znajdz(n))
+            w->tekstow += ile;
     return wynik;
 }
 
-std::optional<PdfRysunek> wczytajRysunekPdf(std::string bajty)
+std::optional<PdfRysunek> wczytajRysunekPdf(std::string bajty, const ZakresRysunku& zakres)
 {
     if (bajty.size() <= 7 || std::string_view(bajty).substr(0, 8).find("%PDF") == std::string_view::npos)
         return std::nullopt;
@@ -152,11 +168,20 @@ std::optional<PdfRysunek> wczytajRysunekPdf(std::string bajty)
                 wynik.wysokosc = std::abs(mb->elementy[3].liczbaLub0() - mb->elementy[1].liczbaLub0());
             }
             const Zasoby zasoby = Zasoby::zeSlownika(dok, strona->pole("Resources"));
-            const std::string tresc = trescStrony(dok, strona->pole("Contents"));
-            if (!tresc.empty()) {
-                Tlumacz tlumacz(dok, wynik.ksztalty, wynik.teksty);
-                tlumacz.strumien(tresc, zasoby, kJednostkowa, 0);
-            }
+            // Each stream is decoded when its turn comes and let go after it.
+            const std::vector<long long> strumienie = strumienieStrony(strona->pole("Contents"));
+            std::size_t nastepny = 0;
+            const auto nastepnaTresc = [&]() -> std::optional<std::string> {
+                while (nastepny < strumienie.size())
+                    if (auto dane = dok.strumienJednorazowy(strumienie[nastepny++]))
+                        return dane;
+                return std::nullopt;
+            };
+            LicznikiWarstw liczniki;
+            Tlumacz tlumacz(dok, wynik.ksztalty, wynik.teksty);
+            tlumacz.ustawZakres(&zakres, &liczniki);
+            tlumacz.strona(nastepnaTresc, zasoby);
+            wynik.policzone = std::move(liczniki);
             rysunek.strony.push_back(std::move(wynik));
         }
         return rysunek;

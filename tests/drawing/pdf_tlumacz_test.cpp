@@ -255,6 +255,33 @@ TEST(Tlumacz, literyStawianePojedynczoToJedenTekst)
     EXPECT_EQ(s.teksty[0].y, 50);
 }
 
+TEST(Tlumacz, zakresTrzymaWybraneWarstwyALiczyWszystko)
+{
+    const std::string pdf = jednaStrona(
+        "/OC /a BDC 0 0 m 1 1 l S 0 0 5 5 re f BT (A) Tj 7 0 Td (B) Tj ET EMC "
+        "/OC /b BDC 0 0 m 2 2 l S EMC 0 0 m 3 3 l S BT (C) Tj ET",
+        "<< /Properties << /a 5 0 R /b 6 0 R >> >>", {{5, "<< /Name (a) >>"}, {6, "<< /Name (b) >>"}});
+    const auto caly = wczytajRysunekPdf(pdf);
+    const auto czesc = wczytajRysunekPdf(pdf, ZakresRysunku{[](const QString& w) { return w == "b"; }, false});
+    const auto liczniki = wczytajRysunekPdf(pdf, ZakresRysunku::tylkoLiczniki());
+    ASSERT_TRUE(caly && czesc && liczniki);
+    EXPECT_EQ(caly->strony[0].ksztalty.size(), 4u);
+    ASSERT_EQ(czesc->strony[0].ksztalty.size(), 1u);
+    EXPECT_EQ(czesc->strony[0].ksztalty[0].warstwa, QStringLiteral("b"));
+    EXPECT_TRUE(czesc->strony[0].teksty.empty());
+    EXPECT_TRUE(liczniki->strony[0].ksztalty.empty());
+    for (const auto* r : {&*caly, &*czesc, &*liczniki}) {
+        const PdfStrona& st = r->strony[0];
+        EXPECT_EQ(st.liczbaFigur(), 4);
+        EXPECT_EQ(st.liczbaTekstow(), 2); // "AB" written glyph by glyph, and "C"
+        EXPECT_EQ(st.warstwy(), (QStringList{"a", "b"}));
+        const auto w = warstwyStrony(st);
+        ASSERT_EQ(w.size(), 2u);
+        EXPECT_EQ(w[0].opisZawartosci(), QStringLiteral("2 figury, 1 tekst"));
+        EXPECT_EQ(w[1].opisZawartosci(), QStringLiteral("1 figura"));
+    }
+}
+
 TEST(Tlumacz, opisTekstu)
 {
     const PdfTekst t{QStringLiteral("L"), QStringLiteral("Pokój 1"), 12.345, -3.06, 10};
