@@ -55,6 +55,7 @@ protected:
     QString wiadomosc() { return pasekKomunikatu(&ekran) ? pasekKomunikatu(&ekran)->tekst() : QString(); }
 
     QTemporaryDir dir;
+    QApplication* app_ = ensureQtApp();  // before any widget member
     QWidget ekran;
     QString pdf;
     PlanDokument dane;
