@@ -4,7 +4,7 @@
 #include "app/drawing/komenda_layers.h"
 #include "app/home/version.h"
 #include "app/plan/komenda_plan.h"
-#include "app/reports/raport_komenda.h"
+#include "app/reports/komenda_raport.h"
 #include "app/rooms/komenda_pomieszczen.h"
 
 namespace {
