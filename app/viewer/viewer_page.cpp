@@ -4,7 +4,7 @@
 #include "app/diag/komunikaty.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_sha.h"
 #include "app/viewer/ikony_ramki.h"
 #include "app/viewer/notatki/notatki_ekran.h"
