@@ -1,5 +1,7 @@
 #include "app/drawing/komenda_layers.h"
 
+#include "app/plan/plik_wejsciowy.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,12 +82,21 @@ Komenda komendaLayers()
                 bledy << "Użycie: Kelvaro layers RYSUNEK.pdf [--json]\n";
                 return 2;
             }
-            QFile f(pliki.first());
-            if (!f.open(QIODevice::ReadOnly)) {
-                bledy << "Nie można otworzyć pliku „" << pliki.first() << "”\n";
+            if (const auto powod = powodOdrzuceniaPdf(pliki.first())) {
+                bledy << *powod << "\n";
                 return 1;
             }
-            const QByteArray dane = f.readAll();
+            if (plikPdfZaszyfrowany(pliki.first())) {
+                bledy << kPowodSzyfrowania << ": " << pliki.first() << "\n";
+                return 1;
+            }
+            QString powod;
+            const auto wczytane = czytajPlikWejsciowy(pliki.first(), kMaksRozmiarPdf, &powod);
+            if (!wczytane) {
+                bledy << powod << "\n";
+                return 1;
+            }
+            const QByteArray& dane = *wczytane;
             auto rysunek = wczytajRysunekPdf(std::string(dane.constData(), static_cast<std::size_t>(dane.size())));
             if (!rysunek) {
                 bledy << "To nie jest PDF albo plik jest uszkodzony: " << pliki.first() << "\n";

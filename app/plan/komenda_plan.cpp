@@ -4,6 +4,7 @@
 #include "app/plan/sesja_planu.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"
+#include "app/plan/plik_wejsciowy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,8 +35,8 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
         return 2;
     }
     const QString pdf = QFileInfo(pliki.first()).absoluteFilePath();
-    if (!QFileInfo(pdf).isFile()) {
-        err << "Nie ma pliku planu: " << pliki.first() << "\n";
+    if (const auto powod = powodOdrzuceniaPdf(pdf)) {
+        err << *powod << "\n";
         return 1;
     }
     // The plan opened as the plan screen opens it.
@@ -49,6 +50,7 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
     const OtwartyPlan& p = *sesja.plan();
     const PlanDokument& d = p.dane;
     const bool rozne = planPdfZmieniony(p.sumaPliku, p.sumaZapisana);
+    const bool zaszyfrowany = plikPdfZaszyfrowany(pdf);
     if (json) {
         Json::Obiekt o;
         o.emplace_back("plik", Json(pdf));
@@ -72,6 +74,7 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
         o.emplace_back("sha256_pliku", sumaJson(p.sumaPliku));
         o.emplace_back("sumy_rozne", Json(rozne));
         o.emplace_back("zapisano", Json(p.zapisano));
+        o.emplace_back("pdf_zaszyfrowany", Json(zaszyfrowany));
         out << QString::fromStdString(zapiszJson(Json(std::move(o)))) << "\n";
         return 0;
     }
@@ -94,6 +97,8 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
     out << "Suma zapisana: " << p.sumaZapisana.value_or(QStringLiteral("brak")) << "\n";
     out << "Suma pliku:    " << p.sumaPliku.value_or(QStringLiteral("brak")) << "\n";
     out << (rozne ? "Sumy różne: inna wersja pliku PDF niż ta, na której zrobiono notatki\n" : "Sumy zgodne\n");
+    if (zaszyfrowany)
+        out << "Plik PDF jest zaszyfrowany: notatki działają, warstw rysunku nie da się odczytać\n";
     if (p.zapisano)
         out << "Zapisano plik notatek: " << notesJson(pdf) << "\n";
     return 0;
@@ -111,21 +116,17 @@ int uruchomMerge(const QStringList& argumenty, QTextStream& out, QTextStream& er
         return 2;
     }
     const QString pdf = QFileInfo(pliki[0]).absoluteFilePath();
-    if (!QFileInfo(pdf).isFile()) {
-        err << "Nie ma pliku planu: " << pliki[0] << "\n";
+    if (const auto powod = powodOdrzuceniaPdf(pdf)) {
+        err << *powod << "\n";
         return 1;
     }
-    const QFileInfo inny(pliki[1]);
-    if (!inny.isFile() || inny.size() > kMaksRozmiarPlanuJson) {
-        err << "Nie mogę odczytać pliku do scalenia: " << pliki[1] << "\n";
+    QString powod;
+    const auto wczytany = czytajPlikWejsciowy(pliki[1], kMaksRozmiarPlanuJson, &powod);
+    if (!wczytany) {
+        err << "Nie mogę odczytać pliku do scalenia. " << powod << "\n";
         return 1;
     }
-    QFile f(pliki[1]);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err << "Nie mogę odczytać pliku do scalenia: " << pliki[1] << " (" << f.errorString() << ")\n";
-        return 1;
-    }
-    const QByteArray bajty = f.readAll();
+    const QByteArray& bajty = *wczytany;
     const QString tekst = QString::fromUtf8(bajty);
     WynikScalenia w;
     try {
