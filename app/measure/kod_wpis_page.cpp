@@ -121,6 +121,10 @@ KodWpis::~KodWpis()
     // The children go after this object has stopped being a KodWpis: no filtering on the way.
     typ_->removeEventFilter(this);
     numer_->removeEventFilter(this);
+    // An editable combo box confirms its text when it loses the focus, which happens as the
+    // window lets the children go.
+    disconnect(typ_, nullptr, this, nullptr);
+    disconnect(numer_, nullptr, this, nullptr);
     // Releasing the client unsubscribes, which stops the meter.
     if (miernik_)
         miernik_->dispose();
