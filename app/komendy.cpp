@@ -2,6 +2,7 @@
 
 #include "app/drawing/komenda_import.h"
 #include "app/drawing/komenda_layers.h"
+#include "app/export/komenda_eksport.h"
 #include "app/home/version.h"
 #include "app/plan/komenda_plan.h"
 #include "app/reports/raport_komenda.h"
@@ -15,6 +16,7 @@ QList<Komenda> zbierz()
     // One line per command; each subsystem builds its own.
     k.append(komendaCheck());
     k.append(komendaReport());
+    k.append(komendaExport());
     k.append(komendaMerge());
     k.append(komendaLayers());
     k.append(komendaImportRooms());

@@ -4,6 +4,7 @@
 
 #include "app/diag/dziennik_page.h"
 #include "app/diag/komunikaty.h"
+#include "app/export/eksport_ekran.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
 #include "app/plan/kody.h"
@@ -200,8 +201,9 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
         })->popup(pasek_->wymiana->mapToGlobal(QPoint(0, pasek_->wymiana->height())));
     });
     // Features that come with later work are shown but not offered yet.
-    for (PrzyciskPaska* b : {p->filtr, p->chmura, p->udostepnij, p->udostepnijPdf})
+    for (PrzyciskPaska* b : {p->filtr})
         b->setEnabled(false);
+    eksport_ = new EksportEkranu(this, *stan_, *pasek_, folderChmury_);
 
     // Page view ↔ lifecycle.
     stan_->ustawRenderer(widok_);
@@ -382,7 +384,6 @@ void ViewerPage::odswiez()
     p->pomieszczenia->ustawWlaczony(t.trybPomieszczen);
     p->pomieszczenia->setIcon(ikonaGlifu(GlifRamki::Lamana, t.trybPomieszczen ? QColor(0x0D, 0x47, 0xA1) : szary));
     p->pomieszczenia->setToolTip(podpowiedzPomieszczen(t.trybPomieszczen));
-    p->chmura->setToolTip(podpowiedzChmury(folderChmury_.has_value()));
     dolnyPasek_->setVisible(t.pisak);
     widok_->ustawPrzesuwanie(!t.pisak);
     // In the notes mode a long press is a pin even on text; drawing modes own the pointer.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class EksportEkranu;
 class NotatkiEkranu;
 class PasekPlanu;
 class WidokStron;
@@ -30,6 +31,7 @@ public:
     WidokStron& widok() { return *widok_; }
     PasekPlanu& pasek() { return *pasek_; }
     NotatkiEkranu& notatki() { return *notatki_; }
+    EksportEkranu& eksport() { return *eksport_; }
 
     // The main menu's and the pen menu's entries as they are now.
     QVector<struct WpisMenuPlanu> wpisyMenu() const;
@@ -57,6 +59,7 @@ private:
     WidokStron* widok_ = nullptr;
     NotatkiEkranu* notatki_ = nullptr;
     class WymianaPomieszczen* wymiana_ = nullptr;
+    EksportEkranu* eksport_ = nullptr;
     QWidget* wczytywanie_ = nullptr;
     QWidget* panelBledu_ = nullptr;
     QFrame* ostrzezenie_ = nullptr;

@@ -1,0 +1,68 @@
+#pragma once
+// The plan screen's three hand-over buttons (cloud send, ZIP, PDF with attachments): each runs
+// the plan's commit, then builds its files on a worker thread while its button spins; a second
+// press within 1.5 s or while it runs is ignored. A progress strip shows when it takes longer
+// than half a second.
+
+#include "app/export/eksport_planu.h"
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PasekPlanu;
+class PrzyciskPaska;
+class ViewerPageState;
+class QWidget;
+class QFrame;
+
+class EksportEkranu : public QObject {
+    Q_OBJECT
+public:
+    enum class Akcja { chmura, zip, pdf };
+
+    EksportEkranu(QWidget* ekran, ViewerPageState& stan, PasekPlanu& pasek, std::optional<QString> folderChmury);
+    ~EksportEkranu() override;
+
+    void udostepnijZip();
+    void udostepnijPdfZZalacznikami();
+    void wyslijDoChmury();
+    bool zajety(Akcja a) const;
+
+    // Where saved files go (empty: the Downloads subfolder), how a file is shown and how a dialog
+    // is shown; replaceable for tests.
+    QString folderZapisu;
+    std::function<bool(const QString&)> pokazPrzezMenedzer;   // on the worker; false: not shown
+    std::function<void(const QString&)> otworzFolder;          // on the UI thread, when not shown
+    std::function<void(const QString& tytul, const QString& tekst, std::function<void()> dalej)> dialog;
+
+    static constexpr int kProgPostepuMs = 500;
+    static constexpr int kOdstepMs = 1500;
+
+signals:
+    void zakonczono(EksportEkranu::Akcja akcja, const QString& komunikat);
+
+private:
+    struct Stan;
+    bool zacznij(Akcja a);
+    void zakoncz(Akcja a, const QString& komunikat);
+    PrzyciskPaska* przycisk(Akcja a) const;
+    DaneWypalania migawka() const;
+    void pokazPostep();
+
+public:
+    void odswiezPrzyciski();
+
+    QPointer<QWidget> ekran_;
+    ViewerPageState& stan_;
+    PasekPlanu& pasek_;
+    std::optional<QString> folderChmury_;
+    std::shared_ptr<PamiecZdjecPdf> pamiec_;
+    std::unique_ptr<Stan> s_;
+};

@@ -1,0 +1,252 @@
+#include "app/export/udostepnij.h"
+
+#include "app/export/pdf_zalaczniki.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+
+#ifdef Q_OS_LINUX
+#include <QDBusConnection>
+#include <QDBusMessage>
+#endif
+
+#include <zip.h>
+
+#include <stdexcept>
+
+namespace {
+
+bool utworz(const QString& folder)
+{
+    return !folder.isEmpty() && QDir().mkpath(folder) && QFileInfo(folder).isWritable();
+}
+
+// Copies through a temporary file renamed over the target at the end.
+void kopiuj(const QString& zrodlo, const QString& cel)
+{
+    QFile we(zrodlo);
+    if (!we.open(QIODevice::ReadOnly))
+        throw std::runtime_error(we.errorString().toStdString());
+    QSaveFile wy(cel);
+    if (!wy.open(QIODevice::WriteOnly))
+        throw std::runtime_error(wy.errorString().toStdString());
+    QByteArray bufor(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = we.read(bufor.data(), bufor.size());
+        if (n < 0)
+            throw std::runtime_error(we.errorString().toStdString());
+        if (n == 0)
+            break;
+        if (wy.write(bufor.constData(), n) != n)
+            throw std::runtime_error(wy.errorString().toStdString());
+    }
+    if (!wy.commit())
+        throw std::runtime_error(wy.errorString().toStdString());
+}
+
+bool juzSkompresowany(const QString& nazwa)
+{
+    static const QStringList koncowki{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                                      QStringLiteral(".webp"), QStringLiteral(".heic"), QStringLiteral(".m4a"),
+                                      QStringLiteral(".aac"),  QStringLiteral(".3gp"),  QStringLiteral(".mp3"),
+                                      QStringLiteral(".ogg"),  QStringLiteral(".opus"), QStringLiteral(".mp4"),
+                                      QStringLiteral(".mov"),  QStringLiteral(".mkv"),  QStringLiteral(".webm"),
+                                      QStringLiteral(".xlsx"), QStringLiteral(".zip")};
+    const QString m = nazwa.toLower();
+    for (const QString& k : koncowki)
+        if (m.endsWith(k))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString WynikUdostepniania::rozmiar() const
+{
+    WynikPdfZalaczniki w;
+    w.bajtow = bajtow;
+    return w.rozmiar();
+}
+
+WynikUdostepniania WynikUdostepniania::porazka(const QString& powod, qint64 plikow, std::optional<QString> sciezka)
+{
+    WynikUdostepniania w;
+    w.plikow = plikow;
+    w.komunikat = powod;
+    w.sciezka = std::move(sciezka);
+    return w;
+}
+
+bool pokazPlikPrzezMenedzer(const QString& sciezka)
+{
+#if defined(Q_OS_WIN)
+    return QProcess::startDetached(QStringLiteral("explorer.exe"), {QStringLiteral("/select,") + QDir::toNativeSeparators(sciezka)});
+#elif defined(Q_OS_LINUX)
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                    QStringLiteral("/org/freedesktop/FileManager1"),
+                                                    QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    m << QStringList{QUrl::fromLocalFile(sciezka).toString()} << QString();
+    return bus.call(m, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage;
+#else
+    Q_UNUSED(sciezka);
+    return false;
+#endif
+}
+
+void pokazPlik(const QString& sciezka)
+{
+    if (!pokazPlikPrzezMenedzer(sciezka))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(sciezka).absolutePath()));
+}
+
+QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku)
+{
+    const QString nazwa = QFileInfo(QString(nazwaPliku).replace(u'\\', u'/')).fileName();
+    if (nazwa.isEmpty() || nazwa == QLatin1String(".") || nazwa == QLatin1String(".."))
+        throw std::runtime_error("zła nazwa pliku do wysyłki");
+    const QString folder = folderTymczasowy(QStringLiteral("wysylka"));
+    const QString cel = QDir(folder).filePath(nazwa);
+    QSaveFile f(cel);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bajty) != bajty.size() || !f.commit())
+        throw std::runtime_error("nie udało się zapisać " + cel.toStdString() + ": " + f.errorString().toStdString());
+    return cel;
+}
+
+QString katalogPobrane()
+{
+    const QString pobrane = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!pobrane.isEmpty() && utworz(QDir(pobrane).filePath(QStringLiteral("Kelvaro"))))
+        return QDir(pobrane).filePath(QStringLiteral("Kelvaro"));
+    const QString tmp = QDir(QDir::tempPath()).filePath(QStringLiteral("Kelvaro"));
+    if (utworz(tmp))
+        return tmp;
+    const QString biezacy = QDir::current().filePath(QStringLiteral("Kelvaro"));
+    QDir().mkpath(biezacy);
+    return biezacy;
+}
+
+WynikUdostepniania udostepnijPdf(const QString& sciezka, const PokazywaniePliku& pokaz, const QString& folder)
+{
+    const QFileInfo zrodlo(sciezka);
+    if (!zrodlo.isFile())
+        return WynikUdostepniania::porazka(QStringLiteral("brak pliku: ") + sciezka);
+    try {
+        const QString katalog = folder.isEmpty() ? katalogPobrane() : folder;
+        if (!QDir().mkpath(katalog))
+            throw std::runtime_error("nie można utworzyć folderu " + katalog.toStdString());
+        const QString cel = QDir(katalog).absoluteFilePath(zrodlo.fileName());
+        if (QFileInfo(cel).absoluteFilePath() != zrodlo.absoluteFilePath())
+            kopiuj(zrodlo.absoluteFilePath(), cel);
+        if (pokaz)
+            pokaz(cel);
+        WynikUdostepniania w;
+        w.ok = true;
+        w.plikow = 1;
+        w.bajtow = QFileInfo(cel).size();
+        w.komunikat = QStringLiteral("zapisano: ") + cel;
+        w.sciezka = cel;
+        return w;
+    } catch (const std::exception& e) {
+        return WynikUdostepniania::porazka(QString::fromUtf8(e.what()), 0, sciezka);
+    }
+}
+
+QStringList nazwyWZipie(const QStringList& pliki)
+{
+    QSet<QString> uzyte;
+    QStringList wynik;
+    for (const QString& p : pliki) {
+        const QString nazwa = QFileInfo(p).fileName();
+        QString kandydat = nazwa;
+        if (uzyte.contains(kandydat.toLower())) {
+            const qsizetype kropka = nazwa.lastIndexOf(u'.');
+            const QString rdzen = kropka > 0 ? nazwa.left(kropka) : nazwa;
+            const QString rozszerzenie = kropka > 0 ? nazwa.mid(kropka) : QString();
+            for (int n = 2;; ++n) {
+                kandydat = rdzen + u'-' + QString::number(n) + rozszerzenie;
+                if (!uzyte.contains(kandydat.toLower()))
+                    break;
+            }
+        }
+        uzyte.insert(kandydat.toLower());
+        wynik << kandydat;
+    }
+    return wynik;
+}
+
+WynikUdostepniania spakujZipPlanu(const QString& nazwaPlanu, const QString& pdf, const QStringList& pliki, const QString& folder)
+{
+    QStringList wpisy;
+    const QString pdfAbs = QFileInfo(pdf).absoluteFilePath();
+    if (QFileInfo(pdf).isFile())
+        wpisy << pdfAbs;
+    for (const QString& p : pliki) {
+        const QFileInfo fi(p);
+        if (fi.isFile() && fi.absoluteFilePath() != pdfAbs)
+            wpisy << fi.absoluteFilePath();
+    }
+    if (wpisy.isEmpty())
+        return WynikUdostepniania::porazka(QStringLiteral("brak plików do spakowania"));
+    const QString katalog = folder.isEmpty() ? katalogPobrane() : folder;
+    const QString cel = QDir(katalog).absoluteFilePath(nazwaPlanu + QStringLiteral(".zip"));
+    int blad = 0;
+    // libzip writes the archive to a temporary file and renames it over the target on close.
+    zip_t* zip = zip_open(QFile::encodeName(cel).constData(), ZIP_CREATE | ZIP_TRUNCATE, &blad);
+    if (!zip) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, blad);
+        const QString tekst = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return WynikUdostepniania::porazka(QStringLiteral("ZIP: ") + tekst, 0, cel);
+    }
+    const QStringList nazwy = nazwyWZipie(wpisy);
+    qint64 zapisane = 0;
+    for (qsizetype i = 0; i < wpisy.size(); ++i) {
+        zip_source_t* zrodlo = zip_source_file(zip, QFile::encodeName(wpisy[i]).constData(), 0, -1);
+        zip_int64_t indeks = zrodlo ? zip_file_add(zip, nazwy[i].toUtf8().constData(), zrodlo, ZIP_FL_ENC_UTF_8) : -1;
+        if (indeks < 0) {
+            if (zrodlo)
+                zip_source_free(zrodlo);
+            const QString tekst = QString::fromUtf8(zip_strerror(zip));
+            zip_discard(zip);
+            return WynikUdostepniania::porazka(QStringLiteral("ZIP: ") + tekst, zapisane, cel);
+        }
+        if (juzSkompresowany(nazwy[i]))
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(indeks), ZIP_CM_STORE, 0);
+        ++zapisane;
+    }
+    if (zip_close(zip) != 0) {
+        const QString tekst = QString::fromUtf8(zip_strerror(zip));
+        zip_discard(zip);
+        return WynikUdostepniania::porazka(QStringLiteral("ZIP: ") + tekst, zapisane, cel);
+    }
+    const QFileInfo wynik(cel);
+    if (!wynik.isFile() || wynik.size() == 0)
+        return WynikUdostepniania::porazka(QStringLiteral("archiwum nie powstało"), zapisane, cel);
+    WynikUdostepniania w;
+    w.ok = true;
+    w.plikow = zapisane;
+    w.bajtow = wynik.size();
+    w.komunikat = QStringLiteral("zapisano: ") + cel;
+    w.sciezka = cel;
+    return w;
+}
+
+WynikUdostepniania udostepnijZip(const QString& nazwaPlanu, const QString& pdf, const QStringList& pliki,
+                                 const PokazywaniePliku& pokaz, const QString& folder)
+{
+    WynikUdostepniania w = spakujZipPlanu(nazwaPlanu, pdf, pliki, folder);
+    if (w.ok && pokaz)
+        pokaz(*w.sciezka);
+    return w;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Handing a plan over: the copy for sending in the temporary folder, files saved to the user's
+// Downloads, the ZIP package of the annotated PDF with the plan's files, and showing the result
+// in the file manager. Files in Downloads are written under a temporary name and renamed, so an
+// interrupted export never leaves a truncated file under the final name.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+struct WynikUdostepniania {
+    bool ok = false;
+    qint64 plikow = 0;
+    qint64 bajtow = 0;
+    QString komunikat;
+    std::optional<QString> sciezka;
+
+    QString rozmiar() const;
+    static WynikUdostepniania porazka(const QString& powod, qint64 plikow = 0, std::optional<QString> sciezka = std::nullopt);
+};
+
+// Shows a file in the system's file manager; failures are ignored.
+using PokazywaniePliku = std::function<void(const QString& sciezka)>;
+void pokazPlik(const QString& sciezka);
+// The file manager's own selection of the file (ShowItems over D-Bus; explorer on Windows);
+// false when there is none. Safe on any thread.
+bool pokazPlikPrzezMenedzer(const QString& sciezka);
+
+// The bytes as `nazwaPliku` (folders dropped) in the "wysylka" temporary folder; throws
+// std::runtime_error when it cannot be written.
+QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku);
+
+// "Kelvaro" in the user's Downloads folder, else in the temporary folder, else in the current
+// one; created when missing.
+QString katalogPobrane();
+
+// Saves the file into `folder` (the Downloads subfolder by default) and shows it.
+WynikUdostepniania udostepnijPdf(const QString& sciezka, const PokazywaniePliku& pokaz = pokazPlik,
+                                 const QString& folder = {});
+
+// The ZIP entry names: each file's name, "-2", "-3" … before the extension when a name was
+// taken (compared lower-cased).
+QStringList nazwyWZipie(const QStringList& pliki);
+
+// The PDF first, then the files that exist (not the PDF again), as plan name + ".zip" in `folder`.
+WynikUdostepniania spakujZipPlanu(const QString& nazwaPlanu, const QString& pdf, const QStringList& pliki,
+                                  const QString& folder = {});
+// Packs and, when that worked, shows the ZIP.
+WynikUdostepniania udostepnijZip(const QString& nazwaPlanu, const QString& pdf, const QStringList& pliki,
+                                 const PokazywaniePliku& pokaz = pokazPlik, const QString& folder = {});

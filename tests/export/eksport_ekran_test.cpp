@@ -1,0 +1,126 @@
+// The plan screen's hand-over buttons headless: guards, spinners, the worker, dialogs, messages.
+#include "app/diag/komunikaty.h"
+#include "app/export/eksport_ekran.h"
+#include "app/plan/plan_json.h"
+#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/viewer_page.h"
+
+#include "plan_eksportu.h"
+#include "tests/support/qt_app.h"
+#include "tests/viewer/pdf_testowy.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Blokada : public BlokadaPlanu {
+public:
+    std::optional<QString> innyPosiadacz() override { return std::nullopt; }
+    void zwolnij() override {}
+};
+
+class PrzyciskiEksportu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureQtApp();
+        QCoreApplication::setOrganizationName(QStringLiteral("KelvaroTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("eksport_ekran_test"));
+        QSettings().clear();
+        f.zapisz(QStringLiteral("plan.pdf"), pdfStron(2));
+        f.zdjecie(QStringLiteral("20250101_101010.jpg"), 200, 150, QColor(0, 120, 0));
+        Note a;
+        a.id = 11;
+        a.nr = 1;
+        a.x = 100;
+        a.y = 700;
+        a.text = QStringLiteral("Gniazdo #ROZ_1=");
+        a.photo = QStringLiteral("20250101_101010.jpg");
+        Note b = a;
+        b.id = 12;
+        b.nr = 2;
+        b.photo = QStringLiteral("zgubione.jpg");
+        savePlanJson(f.pdf(), {a, b}, {}, 2, 0, std::nullopt, {}, {}, 0);
+        przed = f.sumy();
+        ekran = std::make_unique<ViewerPage>(f.pdf(), std::make_unique<Blokada>());
+        ekran->resize(1366, 768);
+        ekran->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ekran->stan().wczytany(); }, 20000));
+        EksportEkranu& e = ekran->eksport();
+        e.folderZapisu = pobrane.path();
+        e.pokazPrzezMenedzer = [this](const QString& p) {
+            pokazane << p;
+            return true;
+        };
+        e.dialog = [this](const QString& tytul, const QString& tekst, std::function<void()> dalej) {
+            dialogi << tytul + u'|' + tekst;
+            dalej();
+        };
+    }
+
+    FolderEksportu f;
+    QTemporaryDir pobrane;
+    QMap<QString, QByteArray> przed;
+    std::unique_ptr<ViewerPage> ekran;
+    QStringList pokazane;
+    QStringList dialogi;
+};
+
+} // namespace
+
+TEST_F(PrzyciskiEksportu, ZipJedenRazZKolkiemIKomunikatem)
+{
+    PasekPlanu& b = ekran->pasek();
+    EksportEkranu& e = ekran->eksport();
+    QSignalSpy koniec(&e, &EksportEkranu::zakonczono);
+    ASSERT_TRUE(b.udostepnij->isEnabled());
+    QTest::mouseClick(b.udostepnij, Qt::LeftButton);
+    EXPECT_TRUE(e.zajety(EksportEkranu::Akcja::zip));
+    EXPECT_FALSE(b.udostepnij->isEnabled());
+    EXPECT_TRUE(b.udostepnij->property("zajety").toBool());
+    e.udostepnijZip();  // a second press while it runs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return koniec.size() >= 1; }, 60000));
+    QTest::qWait(50);
+    EXPECT_EQ(koniec.size(), 1);
+    const QString komunikat = koniec.first().at(1).toString();
+    EXPECT_TRUE(komunikat.startsWith(QStringLiteral("ZIP gotowy: 4 plików, "))) << komunikat.toStdString();
+    EXPECT_EQ(pasekKomunikatu(ekran.get())->tekst(), komunikat);
+    const QString zip = pobrane.path() + QStringLiteral("/plan.zip");
+    EXPECT_EQ(pokazane, QStringList{zip});
+    EXPECT_EQ(uruchom(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}).kod, 0);
+    EXPECT_TRUE(b.udostepnij->isEnabled());
+    EXPECT_FALSE(b.udostepnij->property("zajety").toBool());
+    // Within 1.5 s of the press a new one is still ignored by the guard.
+    EXPECT_FALSE(ekran->stan().tapGuard.allow(QStringLiteral("share"), EksportEkranu::kOdstepMs));
+}
+
+TEST_F(PrzyciskiEksportu, PdfZZalacznikamiDialogBrakujacychIChmuraPrzekreslona)
+{
+    PasekPlanu& b = ekran->pasek();
+    EXPECT_FALSE(b.chmura->isEnabled());
+    EXPECT_EQ(b.chmura->toolTip(), QStringLiteral("Brak folderu w chmurze - otwórz plan z Dysku Google"));
+    EksportEkranu& e = ekran->eksport();
+    QSignalSpy koniec(&e, &EksportEkranu::zakonczono);
+    QTest::mouseClick(b.udostepnijPdf, Qt::LeftButton);
+    EXPECT_TRUE(e.zajety(EksportEkranu::Akcja::pdf));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return koniec.size() >= 1; }, 60000));
+    const QString komunikat = koniec.first().at(1).toString();
+    EXPECT_TRUE(komunikat.startsWith(QStringLiteral("PDF z załącznikami gotowy: "))) << komunikat.toStdString();
+    ASSERT_EQ(dialogi.size(), 1);
+    EXPECT_TRUE(dialogi.first().startsWith(QStringLiteral("Brakuje plików z notatek|Plan ma odnośniki do 1 plików"))) << dialogi.first().toStdString();
+    EXPECT_TRUE(dialogi.first().contains(QStringLiteral("• zgubione.jpg")));
+    ASSERT_EQ(pokazane.size(), 1);
+    EXPECT_EQ(uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), pokazane.first()}).kod, 0);
+    EXPECT_TRUE(QString::fromUtf8(uruchom(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), pokazane.first()}).wyjscie)
+                    .contains(QStringLiteral("20250101_101010.jpg")));
+    // The commit rewrote the workbook; the plan's own files are as they were.
+    auto po = f.sumy();
+    po.remove(QStringLiteral("zalaczniki/plan.xlsx"));
+    przed.remove(QStringLiteral("zalaczniki/plan.xlsx"));
+    EXPECT_EQ(przed, po);
+}
