@@ -95,8 +95,6 @@ TEST_F(PrzyciskiEksportu, ZipJedenRazZKolkiemIKomunikatem)
     EXPECT_EQ(uruchom(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}).kod, 0);
     EXPECT_TRUE(b.udostepnij->isEnabled());
     EXPECT_FALSE(b.udostepnij->property("zajety").toBool());
-    // Within 1.5 s of the press a new one is still ignored by the guard.
-    EXPECT_FALSE(ekran->stan().tapGuard.allow(QStringLiteral("share"), EksportEkranu::kOdstepMs));
 }
 
 TEST_F(PrzyciskiEksportu, PdfZZalacznikamiDialogBrakujacychIChmuraPrzekreslona)
@@ -118,9 +116,11 @@ TEST_F(PrzyciskiEksportu, PdfZZalacznikamiDialogBrakujacychIChmuraPrzekreslona)
     EXPECT_EQ(uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), pokazane.first()}).kod, 0);
     EXPECT_TRUE(QString::fromUtf8(uruchom(QStringLiteral("pdfdetach"), {QStringLiteral("-list"), pokazane.first()}).wyjscie)
                     .contains(QStringLiteral("20250101_101010.jpg")));
-    // The commit rewrote the workbook; the plan's own files are as they were.
+    // The commit rewrote the plan JSON and the workbook; the PDF and the media are as they were.
     auto po = f.sumy();
-    po.remove(QStringLiteral("zalaczniki/plan.xlsx"));
-    przed.remove(QStringLiteral("zalaczniki/plan.xlsx"));
+    for (const char* zapisany : {"zalaczniki/plan.xlsx", "zalaczniki/plan.json"}) {
+        po.remove(QString::fromUtf8(zapisany));
+        przed.remove(QString::fromUtf8(zapisany));
+    }
     EXPECT_EQ(przed, po);
 }

@@ -81,7 +81,7 @@ TEST(KomendaEksportu, PrzykladowyPlanZeZdjeciemINagraniem)
     for (const QString& s : sciezki.mid(0, 2))
         EXPECT_EQ(uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), s}).kod, 0) << s.toStdString();
     const QString tekst = tekstZPdf(sciezki[0]);
-    for (const char* s : {"0.02 Biuro", "Sala konferencyjna", "Ściana okienna 0.02", "OOG_001", "OAW_001"})
+    for (const char* s : {"0.04 Sala konferencyjna", "Ściana okienna 0.02", "OOG_001", "OAW_001"})
         EXPECT_TRUE(tekst.contains(QString::fromUtf8(s))) << s;
     const QImage strona = stronaPoppler(sciezki[0], 1);
     ASSERT_FALSE(strona.isNull());
