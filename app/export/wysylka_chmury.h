@@ -5,7 +5,7 @@
 // each through the cloud folder client's export with a limit of 180 s.
 
 #include "app/export/pdf_zalaczniki.h"
-#include "app/home/saf.h"
+#include "app/plan/saf.h"
 #include "app/plan/rekordy.h"
 
 #include <QObject>

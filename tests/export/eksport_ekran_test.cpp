@@ -88,11 +88,16 @@ TEST_F(PrzyciskiEksportu, ZipJedenRazZKolkiemIKomunikatem)
     QTest::qWait(50);
     EXPECT_EQ(koniec.size(), 1);
     const QString komunikat = koniec.first().at(1).toString();
-    EXPECT_TRUE(komunikat.startsWith(QStringLiteral("ZIP gotowy: 4 plików, "))) << komunikat.toStdString();
+    EXPECT_TRUE(komunikat.startsWith(QStringLiteral("ZIP gotowy: "))) << komunikat.toStdString();
     EXPECT_EQ(pasekKomunikatu(ekran.get())->tekst(), komunikat);
     const QString zip = pobrane.path() + QStringLiteral("/plan.zip");
     EXPECT_EQ(pokazane, QStringList{zip});
     EXPECT_EQ(uruchom(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}).kod, 0);
+    const QStringList wpisy =
+        QString::fromUtf8(uruchom(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}).wyjscie).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(wpisy.value(0), QStringLiteral("plan.pdf"));
+    EXPECT_TRUE(wpisy.contains(QStringLiteral("20250101_101010.jpg")));
+    EXPECT_TRUE(wpisy.contains(QStringLiteral("plan.json")));
     EXPECT_TRUE(b.udostepnij->isEnabled());
     EXPECT_FALSE(b.udostepnij->property("zajety").toBool());
 }
