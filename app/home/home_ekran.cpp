@@ -11,6 +11,7 @@
 #include "app/home/wersja_etykieta.h"
 #include "app/viewer/blokada_planu.h"
 #include "app/viewer/notatki/notatki_ekran.h"
+#include "app/viewer/pomiary_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "engine/engine.h"
 
@@ -620,8 +621,10 @@ void Home::otworzRamke(const QString& sciezkaPdf, std::unique_ptr<PlanLock> blok
     if (!drzewo.isEmpty())
         ekran->stan().ustawChmure(klient_.saf, drzewo, relPath);
     // The note editor reaches the file chooser, the recorder and GPS through the engine's plug-ins.
-    if (engine_)
+    if (engine_) {
         ekran->notatki().ustawUslugi(uslugiEdytora(engine_->app(), sciezkaPdf));
+        ekran->pomiary().ustawKanaly(engine_->app());
+    }
     // The screen's state outlives it until its last write and the lock's release: the list is
     // read again only then.
     connect(&ekran->stan(), &QObject::destroyed, this, [this] { refresh(); });

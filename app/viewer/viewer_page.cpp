@@ -9,6 +9,7 @@
 #include "app/viewer/ikony_ramki.h"
 #include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pomiary_ekran.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "engine/navigator.h"
@@ -136,6 +137,9 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     }
     dolnyPasek_->installEventFilter(this);
     dolnyPasek_->hide();
+    // The measurement bar, or the USB-off button while no meter is visible.
+    pomiary_ = new PomiaryEkranu(this, *stan_, *widok_, this);
+    l->addWidget(pomiary_->pasek());
     l->addWidget(dolnyPasek_);
 
     // Top bar actions.
@@ -183,11 +187,24 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     connect(widok_, &WidokStron::linkAktywowany, stan_, &ViewerPageState::otworzLinkPlanu);
     // Notes: their layers on top of the page, pins from long presses and middle clicks.
     notatki_ = new NotatkiEkranu(this, *stan_, *widok_, this);
-    widok_->ustawWarstwy([this](int s) { return notatki_->warstwy(s); });
-    connect(widok_, &WidokStron::stukniecie, notatki_, &NotatkiEkranu::stuknieto);
+    // The light grid lies under the note markers.
+    widok_->ustawWarstwy([this](int s) {
+        QVector<WarstwaStrony*> w = notatki_->warstwy(s);
+        w.prepend(pomiary_->warstwa());
+        return w;
+    });
+    connect(pomiary_, &PomiaryEkranu::zmieniono, widok_->viewport(), qOverload<>(&QWidget::update));
+    // Measuring takes the taps while it is on; a free grid point explains itself.
+    connect(widok_, &WidokStron::stukniecie, notatki_, [this](QPointF punkt) {
+        if (!pomiary_->stuknieto(punkt))
+            notatki_->stuknieto(punkt);
+    });
+    pomiary_->ustawNotatki(notatki_);
     connect(widok_, &WidokStron::dlugieNacisniecie, notatki_, &NotatkiEkranu::pinWPunkcie);
     connect(widok_, &WidokStron::punktZMyszy, notatki_, [this](QPointF punkt) {
-        if (!stan_->tryby.trybPomiaru)
+        if (stan_->tryby.trybPomiaru)
+            pomiary_->stuknieto(punkt, true);
+        else
             notatki_->pinWPunkcie(punkt);
     });
     connect(widok_, &WidokStron::puszczenie, notatki_, &NotatkiEkranu::poPuszczeniu);
@@ -208,6 +225,7 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
         return w;
     };
     connect(notatki_, &NotatkiEkranu::zmieniono, this, &ViewerPage::odswiez);
+    notatki_->poZapisieNotatki = [this] { pomiary_->odswiezPasek(); };
     stan_->otworzPlik = [](const QString& plik, QString* powod) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(plik)))
             return true;
@@ -296,7 +314,10 @@ void ViewerPage::wybierzZMenuPisaka(const QString& w)
 
 void ViewerPage::przelaczTryb(int przelaczenie, bool punktowo)
 {
+    const bool mierzyl = stan_->tryby.trybPomiaru;
     const SkutkiPrzelaczenia s = przelacz(stan_->tryby, static_cast<Przelaczenie>(przelaczenie), punktowo);
+    if (mierzyl && s.wylaczPomiar && pomiary_->miernik())
+        pomiary_->miernik()->stop();
     if (s.zapiszInkPunktowo)
         QSettings().setValue(QStringLiteral("ink_punktowo"), *s.zapiszInkPunktowo);
     if (s.pokazObrysy)

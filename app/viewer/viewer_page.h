@@ -10,6 +10,7 @@
 #include <optional>
 
 class NotatkiEkranu;
+class PomiaryEkranu;
 class PasekPlanu;
 class WidokStron;
 class QLabel;
@@ -30,6 +31,7 @@ public:
     WidokStron& widok() { return *widok_; }
     PasekPlanu& pasek() { return *pasek_; }
     NotatkiEkranu& notatki() { return *notatki_; }
+    PomiaryEkranu& pomiary() { return *pomiary_; }
 
     // The main menu's and the pen menu's entries as they are now.
     QVector<struct WpisMenuPlanu> wpisyMenu() const;
@@ -53,6 +55,7 @@ private:
     QWidget* cialo_ = nullptr;
     WidokStron* widok_ = nullptr;
     NotatkiEkranu* notatki_ = nullptr;
+    PomiaryEkranu* pomiary_ = nullptr;
     QWidget* wczytywanie_ = nullptr;
     QWidget* panelBledu_ = nullptr;
     QFrame* ostrzezenie_ = nullptr;

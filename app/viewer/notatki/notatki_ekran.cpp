@@ -31,6 +31,7 @@ UslugiEdytora uslugiEdytora(engine::Endpoint aplikacja, const QString& pdfPath)
     };
     u.wybor = wyborPlikuKanalem(aplikacja);
     u.otwieracz = otwieraczSystemowy();
+    u.kody.kanaly = aplikacja;
     return u;
 }
 
@@ -223,11 +224,21 @@ void NotatkiEkranu::openNoteEditor(const QString& cytat)
         return;
     }
     QPointer<NotatkiEkranu> ja(this);
-    ::openNoteEditor(ekran_, *this, marker_, edytorOtwarty_, cytat, uslugi_, [ja](const Note& n) {
+    UslugiEdytora uslugi = uslugi_;
+    if (OtwartyPlan* p = stan_.plan()) {
+        uslugi.kody.kody = &p->kody;
+        uslugi.kody.zapiszPlan = [ja] {
+            if (ja)
+                ja->stan_.saveJson();
+        };
+    }
+    ::openNoteEditor(ekran_, *this, marker_, edytorOtwarty_, cytat, uslugi, [ja](const Note& n) {
         if (!ja)
             return;
         if (n.photo && ja->ustawienia_.wlaczone)
             ja->miniatury_->przygotujWTle({*n.photo});
+        if (ja->poZapisieNotatki)
+            ja->poZapisieNotatki();
     });
     if (ja)
         odswiezWidok();

@@ -56,6 +56,8 @@ public:
     };
     std::function<std::optional<Zaznaczenie>()> pobierzZaznaczenie;
     void poPuszczeniu();
+    // After a new note was saved (the measurement bar's number follows).
+    std::function<void()> poZapisieNotatki;
 
     void openNoteEditor(const QString& cytat = {});
     void showNote(int64_t id);

@@ -1,0 +1,128 @@
+// From the last byte of a frame the simulated meter writes to the reading shown in the
+// measurement bar: the real driver on a pseudo-terminal, the task queue drained by the UI
+// thread's event loop, the meter client and the bar's redraw. The driver asks every 50 ms
+// instead of every second so that 300 frames take seconds, not minutes; the road of one
+// frame is the same. Target: p99 ≤ 50 ms.
+#include "app/measure/pasek_pomiarow_page.h"
+#include "app/measure/sonel.h"
+#include "runner/miernik/miernik.h"
+#include "runner/okno_natywne.h"
+#include "runner/task_queue.h"
+#include "tools/sonel_symulator/symulator.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Zegar = std::chrono::steady_clock;
+
+class Okno : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != static_cast<QEvent::Type>(runner::kWakeEventType))
+            return QObject::event(e);
+        runner::taskQueue().drain();
+        return true;
+    }
+};
+
+void BM_OdczytNaPasku(benchmark::State& state)
+{
+    constexpr int kRamek = 300;
+    sonel_symulator::Symulator sym;
+    std::string blad;
+    if (!sym.otworz(blad)) {
+        state.SkipWithError(blad.c_str());
+        return;
+    }
+    ::setenv("KELVARO_MIERNIK_PORT", sym.sciezka().c_str(), 1);
+    std::mutex mutex;
+    std::vector<Zegar::time_point> wyslane;
+    double lux = 100;
+    sym.poRamce = [&](Zegar::time_point t) {
+        std::lock_guard lock(mutex);
+        wyslane.push_back(t);
+    };
+    std::atomic<bool> stop{false};
+    std::thread watek([&] { sym.obsluguj(stop); });
+
+    Okno okno;
+    runner::taskQueue().setWindow([&okno] {
+        return runner::postWakeUp(reinterpret_cast<std::uintptr_t>(static_cast<QObject*>(&okno)));
+    });
+    engine::BinaryMessenger messenger;
+    auto miernik = runner::Miernik::utworz(engine::Endpoint(&messenger, engine::Side::Platform), {}, 50);
+    miernik->podlacz();
+    SonelMiernik klient(engine::Endpoint(&messenger, engine::Side::App));
+    PasekPomiarow pasek;
+    pasek.show();
+    std::vector<double> opoznienia;
+    QEventLoop petla;
+    QObject::connect(&klient, &SonelMiernik::zmieniono, [&] {
+        if (!klient.odczyt())
+            return;
+        pasek.odswiez(true, QStringLiteral("OOG"), false, &klient);
+        pasek.repaint();
+        const auto pokazano = Zegar::now();
+        std::lock_guard lock(mutex);
+        if (wyslane.empty())
+            return;
+        opoznienia.push_back(std::chrono::duration<double, std::milli>(pokazano - wyslane.back()).count());
+        // Every frame carries a new reading, so each one reaches the bar.
+        sonel_symulator::Ustawienia u = sym.ustawienia();
+        u.lux = (lux += 1);
+        sym.ustaw(u);
+        if (static_cast<int>(opoznienia.size()) >= kRamek)
+            petla.quit();
+    });
+    klient.nasluch();
+    for (auto _ : state) {
+        opoznienia.clear();
+        klient.start();
+        QTimer::singleShot(120000, &petla, &QEventLoop::quit);
+        petla.exec();
+        klient.stop();
+    }
+    klient.dispose();
+    miernik->odlacz();
+    runner::taskQueue().clearWindow();
+    stop = true;
+    watek.join();
+    std::sort(opoznienia.begin(), opoznienia.end());
+    if (!opoznienia.empty()) {
+        state.counters["frames"] = static_cast<double>(opoznienia.size());
+        state.counters["median_ms"] = opoznienia[opoznienia.size() / 2];
+        state.counters["p99_ms"] = opoznienia[opoznienia.size() * 99 / 100];
+        state.counters["max_ms"] = opoznienia.back();
+        state.counters["target_p99_ms"] = 50;
+    }
+}
+BENCHMARK(BM_OdczytNaPasku)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The driver's log lines go to a folder of the run's own.
+    QTemporaryDir logi;
+    qputenv("LOCALAPPDATA", logi.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
