@@ -118,6 +118,9 @@ KodWpis::KodWpis(UslugiKodow uslugi, std::function<void(const QString&, int, con
 
 KodWpis::~KodWpis()
 {
+    // The children go after this object has stopped being a KodWpis: no filtering on the way.
+    typ_->removeEventFilter(this);
+    numer_->removeEventFilter(this);
     // Releasing the client unsubscribes, which stops the meter.
     if (miernik_)
         miernik_->dispose();

@@ -44,6 +44,12 @@ PunktPomiaruDialog::PunktPomiaruDialog(bool aPlus, const QString& kod, int numer
     uklad->addWidget(przyciski);
 }
 
+PunktPomiaruDialog::~PunktPomiaruDialog()
+{
+    if (pole_)
+        pole_->removeEventFilter(this);
+}
+
 QString PunktPomiaruDialog::tekst() const
 {
     return pole_ ? pole_->toPlainText().trimmed() : proponowany_.trimmed();

@@ -13,6 +13,7 @@ class PunktPomiaruDialog : public QDialog {
     Q_OBJECT
 public:
     PunktPomiaruDialog(bool aPlus, const QString& kod, int numer, const QString& proponowany, QWidget* parent = nullptr);
+    ~PunktPomiaruDialog() override;
 
     // The text to write: the field's content trimmed (A+: the proposal).
     QString tekst() const;

@@ -6,6 +6,7 @@
 #include "app/measure/pasek_pomiarow_page.h"
 #include "app/measure/sonel.h"
 #include "runner/miernik/miernik.h"
+#include "tests/support/miernik_testowy.h"
 #include "runner/okno_natywne.h"
 #include "runner/task_queue.h"
 #include "tools/sonel_symulator/symulator.h"
@@ -29,17 +30,6 @@ namespace {
 
 using Zegar = std::chrono::steady_clock;
 
-class Okno : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != static_cast<QEvent::Type>(runner::kWakeEventType))
-            return QObject::event(e);
-        runner::taskQueue().drain();
-        return true;
-    }
-};
-
 void BM_OdczytNaPasku(benchmark::State& state)
 {
     constexpr int kRamek = 300;
@@ -60,10 +50,8 @@ void BM_OdczytNaPasku(benchmark::State& state)
     std::atomic<bool> stop{false};
     std::thread watek([&] { sym.obsluguj(stop); });
 
-    Okno okno;
-    runner::taskQueue().setWindow([&okno] {
-        return runner::postWakeUp(reinterpret_cast<std::uintptr_t>(static_cast<QObject*>(&okno)));
-    });
+    miernik_test::OknoKolejki okno;
+    runner::taskQueue().setWindow(okno.budzenie());
     engine::BinaryMessenger messenger;
     auto miernik = runner::Miernik::utworz(engine::Endpoint(&messenger, engine::Side::Platform), {}, 50);
     miernik->podlacz();

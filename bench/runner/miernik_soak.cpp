@@ -4,6 +4,7 @@
 //   miernik_soak SECONDS
 #include "app/measure/sonel.h"
 #include "runner/miernik/miernik.h"
+#include "tests/support/miernik_testowy.h"
 #include "runner/okno_natywne.h"
 #include "runner/task_queue.h"
 
@@ -18,17 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class Okno : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != static_cast<QEvent::Type>(runner::kWakeEventType))
-            return QObject::event(e);
-        runner::taskQueue().drain();
-        return true;
-    }
-};
 
 double procesorS()
 {
@@ -56,10 +46,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int sekund = argc > 1 ? std::atoi(argv[1]) : 600;
-    Okno okno;
-    runner::taskQueue().setWindow([&okno] {
-        return runner::postWakeUp(reinterpret_cast<std::uintptr_t>(static_cast<QObject*>(&okno)));
-    });
+    miernik_test::OknoKolejki okno;
+    runner::taskQueue().setWindow(okno.budzenie());
     engine::BinaryMessenger messenger;
     auto miernik = runner::Miernik::utworz(engine::Endpoint(&messenger, engine::Side::Platform));
     miernik->podlacz();

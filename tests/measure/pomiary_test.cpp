@@ -52,7 +52,8 @@ TEST(Pomiary, BarStatus)
     SonelMiernik klient(engine::Endpoint(&m, engine::Side::App));
     EXPECT_EQ(statusPaskaPomiarow(true, klient), (StatusPaska{"offline", kKolorStatusuOffline}));
     klient.start();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     ASSERT_TRUE(klient.aktywny());
     EXPECT_EQ(statusPaskaPomiarow(false, klient), (StatusPaska{"offline", kKolorStatusuOffline}));
     EXPECT_EQ(statusPaskaPomiarow(true, klient), (StatusPaska{"—", kKolorStatusuOk}));

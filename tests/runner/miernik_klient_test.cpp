@@ -5,10 +5,10 @@
 #include "runner/okno_natywne.h"
 #include "runner/rejestracja_miernika.h"
 #include "runner/task_queue.h"
-#include "tools/sonel_symulator/symulator.h"
 
 #include "host_app.h"
 #include "log_file.h"
+#include "tests/support/miernik_testowy.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -21,62 +21,15 @@ namespace {
 
 const std::string& folder = runner_test::logFolder();
 
-class Okno : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != static_cast<QEvent::Type>(runner::kWakeEventType))
-            return QObject::event(e);
-        runner::taskQueue().drain();
-        return true;
-    }
-};
-
-class Symulator {
-public:
-    explicit Symulator(sonel_symulator::Ustawienia u = {})
-    {
-        std::string blad;
-        EXPECT_TRUE(sym.otworz(blad)) << blad;
-        sym.ustaw(u);
-        ::setenv("KELVARO_MIERNIK_PORT", sym.sciezka().c_str(), 1);
-        watek_ = std::thread([this] { sym.obsluguj(stop_); });
-    }
-    ~Symulator()
-    {
-        stop_ = true;
-        watek_.join();
-    }
-    sonel_symulator::Symulator sym;
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread watek_;
-};
-
-bool czekajNa(const std::function<bool()>& warunek)
-{
-    QEventLoop petla;
-    QTimer co;
-    QObject::connect(&co, &QTimer::timeout, &petla, [&] {
-        if (warunek())
-            petla.quit();
-    });
-    co.start(5);
-    QTimer::singleShot(10000, &petla, &QEventLoop::quit);
-    if (!warunek())
-        petla.exec();
-    return warunek();
-}
+using miernik_test::czekajNa;
+using Symulator = miernik_test::SymulatorWTle;
 
 TEST(MiernikKlient, AReadingTravelsFromTheMeterToTheClientAndUnpluggingIsSeen)
 {
     runner_test::hostApp();
     engine::BinaryMessenger messenger;
-    Okno okno;
-    runner::registerMeter(engine::Endpoint(&messenger, engine::Side::Platform), [&okno] {
-        return runner::postWakeUp(reinterpret_cast<std::uintptr_t>(static_cast<QObject*>(&okno)));
-    });
+    miernik_test::OknoKolejki okno;
+    runner::registerMeter(engine::Endpoint(&messenger, engine::Side::Platform), okno.budzenie());
     SonelMiernik klient(engine::Endpoint(&messenger, engine::Side::App));
     {
         Symulator s({342, 2, false, sonel_symulator::Tryb::Rozlacz, 2});

@@ -5,11 +5,11 @@
 #include "runner/okno_natywne.h"
 #include "runner/rejestracja_miernika.h"
 #include "runner/task_queue.h"
-#include "tools/sonel_symulator/symulator.h"
 
 #include "engine/channels.h"
 #include "host_app.h"
 #include "log_file.h"
+#include "tests/support/miernik_testowy.h"
 
 #include <QEventLoop>
 #include <QSerialPort>
@@ -27,38 +27,8 @@ using sonel_symulator::Tryb;
 
 const std::string& folder = runner_test::logFolder();
 
-class Okno : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != static_cast<QEvent::Type>(runner::kWakeEventType))
-            return QObject::event(e);
-        runner::taskQueue().drain();
-        return true;
-    }
-};
-
-// The simulator serving on its own thread until the object goes.
-class SymulatorWTle {
-public:
-    explicit SymulatorWTle(sonel_symulator::Ustawienia u = {})
-    {
-        std::string blad;
-        EXPECT_TRUE(sym.otworz(blad)) << blad;
-        sym.ustaw(u);
-        watek_ = std::thread([this] { sym.obsluguj(stop_); });
-    }
-    ~SymulatorWTle()
-    {
-        stop_ = true;
-        watek_.join();
-    }
-    sonel_symulator::Symulator sym;
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread watek_;
-};
+using miernik_test::czekajNa;
+using miernik_test::SymulatorWTle;
 
 class MiernikTest : public ::testing::Test {
 protected:
@@ -66,9 +36,7 @@ protected:
     {
         runner_test::hostApp();
         runner_test::clearLog();
-        runner::registerMeter(engine::Endpoint(&messenger, engine::Side::Platform), [this] {
-            return runner::postWakeUp(reinterpret_cast<std::uintptr_t>(static_cast<QObject*>(&okno)));
-        });
+        runner::registerMeter(engine::Endpoint(&messenger, engine::Side::Platform), okno.budzenie());
         zdarzeniaKanal().listen({}, {[this](const Value& v) { zdarzenia.push_back(v); }, {}, {}});
     }
     void TearDown() override
@@ -92,22 +60,6 @@ protected:
         return odp ? odp->value : Value();
     }
 
-    // Runs the event loop until the condition holds; the bound only keeps a broken run finite.
-    bool czekajNa(const std::function<bool()>& warunek, int maxMs = 10000)
-    {
-        QEventLoop petla;
-        QTimer co;
-        QObject::connect(&co, &QTimer::timeout, &petla, [&] {
-            if (warunek())
-                petla.quit();
-        });
-        co.start(5);
-        QTimer::singleShot(maxMs, &petla, &QEventLoop::quit);
-        if (!warunek())
-            petla.exec();
-        return warunek();
-    }
-
     std::vector<Value> zTypem(const char* typ) const
     {
         std::vector<Value> wynik;
@@ -122,7 +74,7 @@ protected:
     static std::string log() { return runner_test::readFile(runner_test::logPath()); }
 
     engine::BinaryMessenger messenger;
-    Okno okno;
+    miernik_test::OknoKolejki okno;
     std::vector<Value> zdarzenia;
 };
 
@@ -180,7 +132,6 @@ TEST_F(MiernikTest, ReadingsArriveInEveryWayTheMeterSendsThem)
                               Przypadek{Tryb::Szum, 120000, 0, true, 120000, "400 klx"}}) {
         SCOPED_TRACE(static_cast<int>(p.tryb));
         SymulatorWTle s({p.lux, p.zakres, p.ol, p.tryb, 0});
-        portNa(s.sym.sciezka());
         zdarzenia.clear();
         EXPECT_EQ(wywolaj("start"), Value(true));
         ASSERT_TRUE(czekajNa([&] { return ile("pomiar") >= 2; }));

@@ -8,12 +8,13 @@
 #include "app/viewer/pomiary_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
+#include "runner/miernik/miernik.h"
 #include "runner/okno_natywne.h"
 #include "runner/rejestracja_miernika.h"
 #include "runner/task_queue.h"
 #include "tests/reports/xlsx_czytnik.h"
+#include "tests/support/miernik_testowy.h"
 #include "tests/support/qt_app.h"
-#include "tools/sonel_symulator/symulator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -42,31 +44,7 @@ public:
     void zwolnij() override {}
 };
 
-class Okno : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != static_cast<QEvent::Type>(runner::kWakeEventType))
-            return QObject::event(e);
-        runner::taskQueue().drain();
-        return true;
-    }
-};
-
-bool czekajNa(const std::function<bool()>& warunek, int maxMs = 20000)
-{
-    QEventLoop petla;
-    QTimer co;
-    QObject::connect(&co, &QTimer::timeout, &petla, [&] {
-        if (warunek())
-            petla.quit();
-    });
-    co.start(10);
-    QTimer::singleShot(maxMs, &petla, &QEventLoop::quit);
-    if (!warunek())
-        petla.exec();
-    return warunek();
-}
+using miernik_test::czekajNa;
 
 void kopiujFolder(const QString& z, const QString& dokad)
 {
@@ -98,19 +76,12 @@ TEST(PomiaryEkranu, ATapInARoomPutsTheReadingIntoTheNoteAndTheProtocolSheet)
     kopiujFolder(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec"), dir.path());
     const QString pdf = dir.filePath(QStringLiteral("Rzut parteru.pdf"));
 
-    sonel_symulator::Symulator sym;
-    std::string blad;
-    ASSERT_TRUE(sym.otworz(blad)) << blad;
-    sym.ustaw({342, 2, false, sonel_symulator::Tryb::Normalny, 0});
-    std::atomic<bool> stop{false};
-    std::thread watek([&] { sym.obsluguj(stop); });
-    ::setenv("KELVARO_MIERNIK_PORT", sym.sciezka().c_str(), 1);
+    miernik_test::SymulatorWTle sym({342, 2, false, sonel_symulator::Tryb::Normalny, 0});
+    ASSERT_TRUE(sym.otwarty);
 
     engine::BinaryMessenger messenger;
-    Okno okno;
-    runner::registerMeter(engine::Endpoint(&messenger, engine::Side::Platform), [&okno] {
-        return runner::postWakeUp(reinterpret_cast<std::uintptr_t>(static_cast<QObject*>(&okno)));
-    });
+    miernik_test::OknoKolejki okno;
+    runner::registerMeter(engine::Endpoint(&messenger, engine::Side::Platform), okno.budzenie());
     {
         auto p = std::make_unique<ViewerPage>(pdf, std::make_unique<Blokada>());
         p->resize(1366, 768);
@@ -180,8 +151,6 @@ TEST(PomiaryEkranu, ATapInARoomPutsTheReadingIntoTheNoteAndTheProtocolSheet)
     }
     ASSERT_TRUE(czekajNa([&] { return !runner::registeredMeter()->maWatek(); }));
     runner::unregisterMeter();
-    stop = true;
-    watek.join();
     ::unsetenv("KELVARO_MIERNIK_PORT");
 }
 

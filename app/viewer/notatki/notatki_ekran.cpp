@@ -267,8 +267,20 @@ void NotatkiEkranu::showNote(int64_t id)
 
 void NotatkiEkranu::editNote(int64_t id)
 {
-    if (::editNote(ekran_, *this, id, uslugi_.wybor, uslugi_.otwieracz))
+    UslugiKodow kody = uslugi_.kody;
+    if (OtwartyPlan* p = stan_.plan()) {
+        kody.kody = &p->kody;
+        QPointer<NotatkiEkranu> ja(this);
+        kody.zapiszPlan = [ja] {
+            if (ja)
+                ja->stan_.saveJson();
+        };
+    }
+    if (::editNote(ekran_, *this, id, uslugi_.wybor, uslugi_.otwieracz, std::move(kody))) {
         odswiezWidok();
+        if (poZapisieNotatki)
+            poZapisieNotatki();
+    }
 }
 
 void NotatkiEkranu::notatkaUsun(int64_t id)
