@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -169,6 +171,15 @@ Home::Home(engine::Engine* engine, UslugiHome uslugi, QWidget* parent)
         if (i >= 0 && i < stan_.plany().size())
             open(stan_.plany().at(i));
     });
+    // Return on the current row opens it, as a click does.
+    for (const QKeySequence k : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* skrot = new QShortcut(k, lista_, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(skrot, &QShortcut::activated, this, [this] {
+            const int i = lista_->currentRow();
+            if (i >= 0 && i < plany_.size())
+                open(plany_.at(i));
+        });
+    }
     pusty_ = new QLabel(tresc);
     pusty_->setObjectName(QStringLiteral("pusty"));
     pusty_->setAlignment(Qt::AlignCenter);

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -75,6 +76,7 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     l->addWidget(cialo_, 1);
     widok_ = new WidokStron(cialo_);
     widok_->setObjectName(QStringLiteral("widokStron"));
+    setFocusProxy(widok_);
 
     // Loading indicator and the error panel cover the page area while they apply.
     wczytywanie_ = new QWidget(cialo_);
@@ -210,32 +212,27 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     connect(widok_, &WidokStron::wczytano, stan_, &ViewerPageState::poWczytaniu);
     connect(widok_, &WidokStron::bladWczytania, stan_, [this](const QString& b) { stan_->poBledzieWczytania(b); });
     connect(widok_, &WidokStron::linkAktywowany, stan_, &ViewerPageState::otworzLinkPlanu);
-    // Notes: their layers on top of the page, pins from long presses and middle clicks.
+    // Notes: a tool of the page view (marks, pins from long presses and middle clicks).
     notatki_ = new NotatkiEkranu(this, *stan_, *widok_, this);
     if (uslugi.edytor)
         notatki_->ustawUslugi(std::move(*uslugi.edytor));
-    widok_->ustawWarstwy([this](int s) { return notatki_->warstwy(s); });
-    connect(widok_, &WidokStron::stukniecie, notatki_, &NotatkiEkranu::stuknieto);
-    connect(widok_, &WidokStron::dlugieNacisniecie, notatki_, &NotatkiEkranu::pinWPunkcie);
-    connect(widok_, &WidokStron::punktZMyszy, notatki_, [this](QPointF punkt) {
-        if (!stan_->tryby.trybPomiaru)
-            notatki_->pinWPunkcie(punkt);
-    });
+    widok_->narzedzia().dodaj(notatki_);
     connect(widok_, &WidokStron::puszczenie, notatki_, &NotatkiEkranu::poPuszczeniu);
     // Notes from a text selection: "Notatka" in its menu, or the release timer of the two modes.
-    connect(widok_, &WidokStron::notatkaZZaznaczenia, notatki_,
+    ZaznaczanieTekstu* zaznaczanie = &widok_->zaznaczanie();
+    connect(zaznaczanie, &ZaznaczanieTekstu::notatkaZZaznaczenia, notatki_,
             [this](int s, QPointF punkt, const QString& tekst) { notatki_->notatkaZZaznaczenia(tekst, s, punkt); });
-    notatki_->pobierzZaznaczenie = [this]() -> std::optional<NotatkiEkranu::Zaznaczenie> {
+    notatki_->pobierzZaznaczenie = [zaznaczanie]() -> std::optional<NotatkiEkranu::Zaznaczenie> {
         // A selection still being answered comes through notatkaZZaznaczenia with its answer.
-        if (widok_->zaznaczanieTrwa()) {
-            widok_->zaznaczenieDoNotatki();
+        if (zaznaczanie->trwa()) {
+            zaznaczanie->doNotatki();
             return std::nullopt;
         }
-        const auto z = widok_->zaznaczenie();
+        const auto z = zaznaczanie->zaznaczenie();
         if (!z)
             return std::nullopt;
-        NotatkiEkranu::Zaznaczenie w{z->tekst.trimmed(), z->strona, widok_->punktNotatki(*z)};
-        widok_->wyczyscZaznaczenie();
+        NotatkiEkranu::Zaznaczenie w{z->tekst.trimmed(), z->strona, zaznaczanie->punktNotatki(*z)};
+        zaznaczanie->wyczysc();
         return w;
     };
     connect(notatki_, &NotatkiEkranu::zmieniono, this, &ViewerPage::odswiez);
@@ -355,6 +352,7 @@ void ViewerPage::wybierzZMenuPisaka(const QString& w)
 void ViewerPage::przelaczTryb(int przelaczenie, bool punktowo)
 {
     const SkutkiPrzelaczenia s = przelacz(stan_->tryby, static_cast<Przelaczenie>(przelaczenie), punktowo);
+    widok_->narzedzia().przelaczono(s, stan_->tryby);
     stan_->zapiszPreferencje(s);
     if (!s.komunikat.isEmpty())
         komunikat(this, s.komunikat);
@@ -391,7 +389,7 @@ void ViewerPage::odswiez()
     uz.dlugimNacisnieciem = !t.trybNotatek && !t.pisak && !t.trybPomieszczen;
     uz.przeciagnieciem = t.trybZaznaczania;
     uz.menuSamoczynne = !t.trybNotatek && !t.trybZaznaczania;
-    widok_->ustawZaznaczanie(uz);
+    widok_->zaznaczanie().ustaw(uz);
 
     const bool blad = stan_->nieudany();
     panelBledu_->setVisible(blad);
@@ -443,6 +441,24 @@ void ViewerPage::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     stan_->ustawWidoczny(true);
+    // The keyboard works on the plan at once, not on the list row the plan was opened from.
+    widok_->setFocus(Qt::OtherFocusReason);
+}
+
+void ViewerPage::keyPressEvent(QKeyEvent* e)
+{
+    const bool esc = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
+    const bool altLewo = e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier;
+    if (!esc && !altLewo) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    // Esc first drops what a tool is doing (the text selection too); with nothing in
+    // progress both keys go back.
+    if (esc && widok_->narzedzia().anuluj())
+        return;
+    if (auto* nav = engine::Navigator::of(this))
+        nav->pop();
 }
 
 void ViewerPage::hideEvent(QHideEvent* e)

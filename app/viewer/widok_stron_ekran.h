@@ -1,32 +1,28 @@
 #pragma once
 // The page view: every page of the plan under the previous one on grey, drawn from tiles that a
-// worker renders, with the overlay layers of each page painted on top.
+// worker renders, with the overlay layers of each page painted on top. Its pieces: view, zoom
+// and pan here and in widok_stron_ekran.cpp; the tiles in widok_stron_kafle.cpp; the pointer
+// turned into page events for the tools in widok_stron_wejscie.cpp; its own two tools, the
+// text selection (zaznaczenie_ekran) and the PDF's links (linki_stron_ekran).
 
+#include "app/viewer/linki_stron_ekran.h"
+#include "app/viewer/narzedzia/host_narzedzi.h"
 #include "app/viewer/pamiec_kafli.h"
 #include "app/viewer/renderer_kafli.h"
 #include "app/viewer/renderer_planu.h"
 #include "app/viewer/strony_pdf.h"
-#include "app/viewer/tekst_strony.h"
 #include "app/viewer/uklad_dokumentu.h"
-#include "app/viewer/warstwa_strony.h"
+#include "app/viewer/zaznaczenie_ekran.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSet>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
 
-class QMenu;
-
-// When the pointer selects PDF text; the screen sets these from its tool modes.
-struct UstawieniaZaznaczania {
-    bool dlugimNacisnieciem = true;  // a long press on text selects the word under it
-    bool przeciagnieciem = false;    // a drag that starts on text selects instead of panning
-    bool menuSamoczynne = true;      // the selection's menu opens by itself when the gesture ends
-};
+class QSinglePointEvent;
 
 struct TrafienieStrony {
     int strona = 0;         // 1-based
@@ -69,27 +65,18 @@ public:
 
     void ustawPrzesuwanie(bool wlaczone) { przesuwanie_ = wlaczone; }
 
-    // ---- text selection (one page at a time) ----
-    void ustawZaznaczanie(const UstawieniaZaznaczania& u) { zaznaczanie_ = u; }
-    const UstawieniaZaznaczania& ustawieniaZaznaczania() const { return zaznaczanie_; }
-    // The selection as last answered by the worker; never an empty one.
-    const std::optional<ZaznaczenieTekstu>& zaznaczenie() const { return zaznaczenie_; }
-    // True while the last question about the text has not been answered yet.
-    bool zaznaczanieTrwa() const { return numerOdpowiedzi_ != numerPytania_; }
-    // Asks for a selection (its number is assigned here); the answer replaces the selection.
-    void zaznacz(ZapytanieTekstu z);
-    void wyczyscZaznaczenie();
-    void kopiujZaznaczenie() const;
-    // Turns the selection into a note: takes it, clears it and emits notatkaZZaznaczenia with the
-    // trimmed text. While the last question is still out, this happens when its answer comes.
-    // False when there is nothing to take.
-    bool zaznaczenieDoNotatki();
-    // Opens the selection's menu at a global position (not blocking); null without a selection.
-    QMenu* pokazMenuZaznaczenia(QPoint globalny);
-    // Where a note made from `z` is pinned: the top-left corner of its bounding box as the page is shown.
-    QPointF punktNotatki(const ZaznaczenieTekstu& z) const;
-    // Whether the text lines of a page (1-based) are known, so that hit tests can tell text.
-    bool mapaTekstuZnana(int strona) const { return mapyTekstu_.contains(strona); }
+    // The plan screen's tools: every pointer event over a page reaches them in page space
+    // before the view's own handling, and their layers are painted over each page.
+    HostNarzedzi& narzedzia() { return narzedzia_; }
+    // A view point as a page event: on the page under it, or on `strona` when given (a drag
+    // keeps its page). None when the view is not ready or no page is there; a hover off the
+    // pages comes with page 0.
+    std::optional<ZdarzenieStrony> zdarzenieStrony(RodzajZdarzenia rodzaj, QPointF punktWidoku,
+                                                   std::optional<int> strona = std::nullopt) const;
+
+    // Text selection, the view's own tool (one page at a time), and the PDF's links.
+    ZaznaczanieTekstu& zaznaczanie() { return zaznaczanie_; }
+    const ZaznaczanieTekstu& zaznaczanie() const { return zaznaczanie_; }
 
     // The lifecycle's view of the renderer.
     void wczytajDokument(const QByteArray& bajty, quint64 k) override { wczytaj(bajty, k); }
@@ -100,7 +87,6 @@ public:
     void przejdzDoPozycji(QPointF p, double z) override { przejdzDo(p, z); }
     void przejdzNaStrone(int s) override { przejdzDoStrony(s); }
     int stronaWidoczna() const override { return biezacaStrona(); }
-    void ustawWarstwy(std::function<QVector<WarstwaStrony*>(int strona)> dostawca);
 
     static constexpr double kZoomMin = 0.02;
     static constexpr double kZoomMax = 24.0;
@@ -110,21 +96,11 @@ signals:
     void wczytano(int stron);
     void bladWczytania(const QString& blad);
     void linkAktywowany(const QString& uri);
-    // A short tap or a long press at a layout position (not on a link, not a pan).
-    void stukniecie(QPointF punktUkladu);
-    void dlugieNacisniecie(QPointF punktUkladu);
-    // The middle button clicked without travelling.
-    void punktZMyszy(QPointF punktUkladu);
     // Released after any pointer interaction over the view.
     void puszczenie();
     void widokZmieniony();
     // A tile or preview arrived and was drawn for the first time for the view as it is now.
     void narysowano();
-    void zaznaczenieZmienione();
-    // A selection gesture ended and its final selection (possibly none) is known.
-    void zaznaczenieZakonczone();
-    // "Notatka" on a selection: the page, the pin point in stored coordinates and the text.
-    void notatkaZZaznaczenia(int strona, QPointF punktPdf, QString tekst);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -141,31 +117,21 @@ protected:
 private:
     void poWczytaniu(quint64 klucz, QVector<StronaPdf> strony, QString blad);
     void przeliczPaski();
+    // The width a page is fitted to: the view without the vertical bar, shown or not.
+    double szerokoscDopasowania() const;
     void zamowKafle();
     QRectF widocznyUklad() const;
-    const LinkPdf* linkW(QPointF punktUkladu, int* stronaOut = nullptr) const;
     void rysujStrone(QPainter& p, int i, const QRectF& r);
-    // The page under a view point with the point in its stored coordinates.
-    std::optional<std::pair<int, QPointF>> punktStrony(QPointF punktWidoku) const;
-    // A view point in the stored coordinates of a given page, also outside it.
-    QPointF naStronie(int strona, QPointF punktWidoku) const;
-    void poTekscie(quint64 klucz, const ZapytanieTekstu& z, const ZaznaczenieTekstu& wynik);
-    void rysujZaznaczenie(QPainter& p, int strona, const QPointF& lewyGorny);
-    // Pointer hooks of the selection; true when the selection took the event.
-    bool zaznaczanieWcisniete(QPointF punktWidoku);
-    bool zaznaczaniePrzesuniete(QPointF punktWidoku);
-    bool zaznaczaniePuszczone(QPoint globalny);
-    void zaznaczanieDlugie(QPointF punktWidoku);
-    void zakonczGest();
-    void zamowMapyWidocznych(const QVector<int>& indeksy);
-    void wyczyscTekst();
+    void dlugieNacisniecie();
+    // Converts a pointer event once and offers it to the tools; true when one took it.
+    bool doNarzedzi(RodzajZdarzenia rodzaj, const QSinglePointEvent& e, std::optional<int> strona = std::nullopt);
 
     RendererKafli renderer_;
     PamiecKafli pamiec_;
     UkladDokumentu uklad_;
     QVector<StronaPdf> strony_;
     QHash<int, double> skale_;
-    std::function<QVector<WarstwaStrony*>(int)> warstwy_;
+    HostNarzedzi narzedzia_;
     quint64 klucz_ = 0;
     bool gotowy_ = false;
     bool przesuwanie_ = true;
@@ -179,17 +145,11 @@ private:
     bool przesunieto_ = false;
     bool dlugieWyslane_ = false;
     std::optional<QPointF> srodkowy_;
+    int stronaGestu_ = 0;           // the page the pressed gesture started on
+    bool przyciskRysika_ = false;   // the stylus barrel button, from the tablet events
     double pinchStart_ = 1.0;
 
-    UstawieniaZaznaczania zaznaczanie_;
-    std::optional<ZaznaczenieTekstu> zaznaczenie_;
-    QHash<int, QVector<QRectF>> mapyTekstu_;  // 1-based page -> text lines
-    QSet<int> mapyZamowione_;
-    quint64 numerPytania_ = 0;
-    quint64 numerOdpowiedzi_ = 0;
-    // The selection gesture under way: page and anchor in stored coordinates.
-    std::optional<std::pair<int, QPointF>> kotwica_;
-    bool gestKonczySie_ = false;  // released, waiting for the last answer
-    QPoint puszczenieGlobalne_;
-    bool notatkaPoOdpowiedzi_ = false;
+    // Tools last: they leave the host before it goes.
+    ZaznaczanieTekstu zaznaczanie_{*this, renderer_};
+    LinkiStron linki_{*this};
 };

@@ -1,11 +1,11 @@
-// The page view's text selection: the gestures that make it, its highlight, its menu and the
-// hand-over to a note. The text itself is read on the render worker (tekst_strony).
+#include "app/viewer/zaznaczenie_ekran.h"
 
+#include "app/viewer/renderer_kafli.h"
 #include "app/viewer/widok_stron_ekran.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -19,62 +19,63 @@ constexpr double kTolerancjaTekstuPt = 1.0;
 const QColor kKolorZaznaczenia(0x21, 0x96, 0xF3, 90);
 } // namespace
 
-std::optional<std::pair<int, QPointF>> WidokStron::punktStrony(QPointF punktWidoku) const
+ZaznaczanieTekstu::ZaznaczanieTekstu(WidokStron& widok, RendererKafli& renderer)
+    : widok_(widok), renderer_(renderer)
 {
-    if (!gotowy_)
-        return std::nullopt;
-    const QPointF l = zWidokuDoUkladu(punktWidoku);
-    const auto i = uklad_.stronaW(l);
-    if (!i)
-        return std::nullopt;
-    return std::make_pair(*i + 1, ukladStrony(*i + 1).doPdf(l - uklad_.prostokat(*i).topLeft()));
+    connect(&renderer_, &RendererKafli::tekstGotowy, this, &ZaznaczanieTekstu::poTekscie);
+    connect(&renderer_, &RendererKafli::mapaTekstuGotowa, this, [this](quint64 k, int s, QVector<QRectF> m) {
+        if (k == widok_.klucz())
+            mapyTekstu_.insert(s, std::move(m));
+    });
 }
 
-QPointF WidokStron::naStronie(int s, QPointF punktWidoku) const
+ZaznaczanieTekstu::~ZaznaczanieTekstu() = default;
+
+bool ZaznaczanieTekstu::naNiezaznaczonymTekscie(int strona, QPointF punkt) const
 {
-    const QPointF l = zWidokuDoUkladu(punktWidoku);
-    return ukladStrony(s).doPdf(l - uklad_.prostokat(s - 1).topLeft());
+    const bool zaznaczony = zaznaczenie_ && zaznaczenie_->strona == strona && zaznaczenie_->zawiera(punkt);
+    return !zaznaczony && naTekscie(mapyTekstu_.value(strona), punkt);
 }
 
-void WidokStron::zaznacz(ZapytanieTekstu z)
+void ZaznaczanieTekstu::zaznacz(ZapytanieTekstu z)
 {
-    if (!gotowy_ || z.strona < 1 || z.strona > liczbaStron())
+    if (!widok_.gotowy() || z.strona < 1 || z.strona > widok_.liczbaStron())
         return;
     z.numer = ++numerPytania_;
     renderer_.zapytajOTekst(z);
 }
 
-void WidokStron::poTekscie(quint64 klucz, const ZapytanieTekstu& z, const ZaznaczenieTekstu& wynik)
+void ZaznaczanieTekstu::poTekscie(quint64 klucz, const ZapytanieTekstu& z, const ZaznaczenieTekstu& wynik)
 {
     // Answers of an earlier document, or overtaken by a newer answer, change nothing.
-    if (klucz != klucz_ || z.numer <= numerOdpowiedzi_ || z.numer > numerPytania_)
+    if (klucz != widok_.klucz() || z.numer <= numerOdpowiedzi_ || z.numer > numerPytania_)
         return;
     numerOdpowiedzi_ = z.numer;
     if (wynik.pusty())
         zaznaczenie_.reset();
     else
         zaznaczenie_ = wynik;
-    viewport()->update();
-    emit zaznaczenieZmienione();
-    if (zaznaczanieTrwa())
+    odswiez();
+    emit zmienione();
+    if (trwa())
         return;
     if (gestKonczySie_)
         zakonczGest();
     if (notatkaPoOdpowiedzi_) {
         notatkaPoOdpowiedzi_ = false;
-        zaznaczenieDoNotatki();
+        doNotatki();
     }
 }
 
-void WidokStron::zakonczGest()
+void ZaznaczanieTekstu::zakonczGest()
 {
     gestKonczySie_ = false;
-    emit zaznaczenieZakonczone();
-    if (zaznaczanie_.menuSamoczynne && zaznaczenie_)
-        pokazMenuZaznaczenia(puszczenieGlobalne_);
+    emit zakonczone();
+    if (ustawienia_.menuSamoczynne && zaznaczenie_)
+        pokazMenu(puszczenieGlobalne_);
 }
 
-void WidokStron::wyczyscZaznaczenie()
+void ZaznaczanieTekstu::wyczysc()
 {
     // A question still out would bring the selection back.
     numerOdpowiedzi_ = numerPytania_;
@@ -82,11 +83,11 @@ void WidokStron::wyczyscZaznaczenie()
     if (!zaznaczenie_)
         return;
     zaznaczenie_.reset();
-    viewport()->update();
-    emit zaznaczenieZmienione();
+    odswiez();
+    emit zmienione();
 }
 
-void WidokStron::wyczyscTekst()
+void ZaznaczanieTekstu::nowyDokument()
 {
     mapyTekstu_.clear();
     mapyZamowione_.clear();
@@ -96,19 +97,19 @@ void WidokStron::wyczyscTekst()
     notatkaPoOdpowiedzi_ = false;
     if (gestKonczySie_) {
         gestKonczySie_ = false;
-        emit zaznaczenieZakonczone();
+        emit zakonczone();
     }
 }
 
-void WidokStron::kopiujZaznaczenie() const
+void ZaznaczanieTekstu::kopiuj() const
 {
     if (zaznaczenie_)
         QApplication::clipboard()->setText(zaznaczenie_->tekst);
 }
 
-QPointF WidokStron::punktNotatki(const ZaznaczenieTekstu& z) const
+QPointF ZaznaczanieTekstu::punktNotatki(const ZaznaczenieTekstu& z) const
 {
-    const StronaPdf* st = strona(z.strona);
+    const StronaPdf* st = widok_.strona(z.strona);
     if (!st || z.obszary.isEmpty())
         return {};
     const UkladStrony u = st->uklad(1.0);
@@ -123,34 +124,34 @@ QPointF WidokStron::punktNotatki(const ZaznaczenieTekstu& z) const
     return u.doPdf({x, y});
 }
 
-bool WidokStron::zaznaczenieDoNotatki()
+bool ZaznaczanieTekstu::doNotatki()
 {
-    if (zaznaczanieTrwa()) {
+    if (trwa()) {
         notatkaPoOdpowiedzi_ = true;
         return true;
     }
     if (!zaznaczenie_)
         return false;
     const ZaznaczenieTekstu z = *zaznaczenie_;
-    wyczyscZaznaczenie();
+    wyczysc();
     emit notatkaZZaznaczenia(z.strona, punktNotatki(z), z.tekst.trimmed());
     return true;
 }
 
-QMenu* WidokStron::pokazMenuZaznaczenia(QPoint globalny)
+QMenu* ZaznaczanieTekstu::pokazMenu(QPoint globalny)
 {
     if (!zaznaczenie_)
         return nullptr;
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(&widok_);
     menu->setObjectName(QStringLiteral("menuZaznaczenia"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<WidokStron> ja(this);
+    const QPointer<ZaznaczanieTekstu> ja(this);
     const int s = zaznaczenie_->strona;
-    QAction* kopiuj = menu->addAction(QStringLiteral("Kopiuj"), this, [ja] {
+    QAction* kopiujA = menu->addAction(QStringLiteral("Kopiuj"), this, [ja] {
         if (ja)
-            ja->kopiujZaznaczenie();
+            ja->kopiuj();
     });
-    kopiuj->setObjectName(QStringLiteral("kopiuj"));
+    kopiujA->setObjectName(QStringLiteral("kopiuj"));
     QAction* wszystko = menu->addAction(QStringLiteral("Zaznacz wszystko"), this, [ja, s] {
         if (ja) {
             ZapytanieTekstu z;
@@ -163,103 +164,144 @@ QMenu* WidokStron::pokazMenuZaznaczenia(QPoint globalny)
     menu->addSeparator();
     QAction* notatka = menu->addAction(QStringLiteral("Notatka"), this, [ja] {
         if (ja)
-            ja->zaznaczenieDoNotatki();
+            ja->doNotatki();
     });
     notatka->setObjectName(QStringLiteral("notatka"));
     menu->popup(globalny);
     return menu;
 }
 
-void WidokStron::rysujZaznaczenie(QPainter& p, int s, const QPointF& lewyGorny)
+void ZaznaczanieTekstu::rysuj(QPainter& p, int, const UkladStrony& u)
 {
-    if (!zaznaczenie_ || zaznaczenie_->strona != s)
-        return;
-    const UkladStrony u = ukladStrony(s);
-    p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    for (const QRectF& r : zaznaczenie_->obszary) {
-        const QRectF naEkranie = QRectF(u.naEkran(r.topLeft()), u.naEkran(r.bottomRight())).normalized();
-        p.fillRect(naEkranie.translated(lewyGorny), kKolorZaznaczenia);
-    }
-    p.restore();
+    for (const QRectF& r : zaznaczenie_->obszary)
+        p.fillRect(QRectF(u.naEkran(r.topLeft()), u.naEkran(r.bottomRight())).normalized(), kKolorZaznaczenia);
 }
 
-void WidokStron::zamowMapyWidocznych(const QVector<int>& indeksy)
+QVector<WarstwaNarzedzia> ZaznaczanieTekstu::warstwy(int strona)
+{
+    if (!zaznaczenie_ || zaznaczenie_->strona != strona)
+        return {};
+    return {{MiejsceWarstwy::Zaznaczenie, this}};
+}
+
+void ZaznaczanieTekstu::zamowMapy(const QVector<int>& strony)
 {
     QVector<int> brak;
-    for (int i : indeksy)
-        if (!mapyZamowione_.contains(i + 1)) {
-            mapyZamowione_.insert(i + 1);
-            brak.push_back(i + 1);
+    for (int s : strony)
+        if (!mapyZamowione_.contains(s)) {
+            mapyZamowione_.insert(s);
+            brak.push_back(s);
         }
     if (!brak.isEmpty())
         renderer_.zamowMapyTekstu(brak, false);
 }
 
-bool WidokStron::zaznaczanieWcisniete(QPointF punktWidoku)
+bool ZaznaczanieTekstu::zdarzenie(const ZdarzenieStrony& z)
 {
-    const auto ps = punktStrony(punktWidoku);
-    if (!ps)
+    switch (z.rodzaj) {
+    case RodzajZdarzenia::Wcisniecie:
+        return z.przycisk == Qt::LeftButton && wcisniete(z);
+    case RodzajZdarzenia::Ruch: {
+        if (!kotwica_)
+            return false;
+        if ((z.punktWidoku - wcisniecie_).manhattanLength() > 4)
+            przesunieto_ = true;
+        if (!przesunieto_)
+            return true;
+        ZapytanieTekstu q;
+        q.rodzaj = ZapytanieTekstu::Rodzaj::Zakres;
+        q.strona = kotwica_->first;
+        q.od = kotwica_->second;
+        q.doPunktu = z.punkt;
+        zaznacz(q);
+        return true;
+    }
+    case RodzajZdarzenia::Puszczenie:
+        return puszczone(z);
+    case RodzajZdarzenia::Anulowanie:
+        kotwica_.reset();
+        return true;
+    case RodzajZdarzenia::DlugieNacisniecie:
+        przytrzymano_ = true;
+        return dlugie(z);
+    case RodzajZdarzenia::Stukniecie:
+        // A tap beside the selection lets it go; the tap itself goes on (to a link).
+        if (z.przycisk == Qt::LeftButton && zaznaczenie_ &&
+            !(z.naStronie && zaznaczenie_->strona == z.strona && zaznaczenie_->zawiera(z.punkt)))
+            wyczysc();
         return false;
-    // The page's text must be known by the time a long press asks about it.
-    if (!mapyTekstu_.contains(ps->first)) {
-        mapyZamowione_.insert(ps->first);
-        renderer_.zamowMapyTekstu({ps->first}, true);
+    case RodzajZdarzenia::KlikWtorny:
+        return pokazMenu(z.globalny) != nullptr;
+    case RodzajZdarzenia::Najechanie:
         return false;
     }
-    if (!zaznaczanie_.przeciagnieciem || !naTekscie(mapyTekstu_.value(ps->first), ps->second, kTolerancjaTekstuPt))
+    return false;
+}
+
+bool ZaznaczanieTekstu::wcisniete(const ZdarzenieStrony& z)
+{
+    wcisniecie_ = z.punktWidoku;
+    przesunieto_ = false;
+    przytrzymano_ = false;
+    if (!z.naStronie)
         return false;
-    kotwica_ = ps;
+    // The page's text must be known by the time a long press asks about it.
+    if (!mapyTekstu_.contains(z.strona)) {
+        mapyZamowione_.insert(z.strona);
+        renderer_.zamowMapyTekstu({z.strona}, true);
+        return false;
+    }
+    if (!ustawienia_.przeciagnieciem || !naTekscie(mapyTekstu_.value(z.strona), z.punkt, kTolerancjaTekstuPt))
+        return false;
+    kotwica_ = std::make_pair(z.strona, z.punkt);
     return true;
 }
 
-bool WidokStron::zaznaczaniePrzesuniete(QPointF punktWidoku)
+bool ZaznaczanieTekstu::dlugie(const ZdarzenieStrony& z)
 {
-    if (!kotwica_)
+    if (!ustawienia_.dlugimNacisnieciem || kotwica_ || !z.naStronie ||
+        !naTekscie(mapyTekstu_.value(z.strona), z.punkt, kTolerancjaTekstuPt))
         return false;
-    ZapytanieTekstu z;
-    z.rodzaj = ZapytanieTekstu::Rodzaj::Zakres;
-    z.strona = kotwica_->first;
-    z.od = kotwica_->second;
-    z.doPunktu = naStronie(kotwica_->first, punktWidoku);
-    zaznacz(z);
+    // Held on a word: the word is selected; a drag from there extends it, the release ends it.
+    kotwica_ = std::make_pair(z.strona, z.punkt);
+    ZapytanieTekstu q;
+    q.rodzaj = ZapytanieTekstu::Rodzaj::Slowo;
+    q.strona = z.strona;
+    q.od = z.punkt;
+    zaznacz(q);
     return true;
 }
 
-void WidokStron::zaznaczanieDlugie(QPointF punktWidoku)
-{
-    if (!zaznaczanie_.dlugimNacisnieciem || kotwica_)
-        return;
-    const auto ps = punktStrony(punktWidoku);
-    if (!ps || !naTekscie(mapyTekstu_.value(ps->first), ps->second, kTolerancjaTekstuPt))
-        return;
-    kotwica_ = ps;
-    ZapytanieTekstu z;
-    z.rodzaj = ZapytanieTekstu::Rodzaj::Slowo;
-    z.strona = ps->first;
-    z.od = ps->second;
-    zaznacz(z);
-}
-
-bool WidokStron::zaznaczaniePuszczone(QPoint globalny)
+bool ZaznaczanieTekstu::puszczone(const ZdarzenieStrony& z)
 {
     if (!kotwica_)
         return false;
     kotwica_.reset();
-    puszczenieGlobalne_ = globalny;
-    if (zaznaczanieTrwa())
+    // Pressed on text and let go in place: a tap, not a selection.
+    if (!przesunieto_ && !przytrzymano_)
+        return false;
+    puszczenieGlobalne_ = z.globalny;
+    if (trwa())
         gestKonczySie_ = true;
     else
         zakonczGest();
     return true;
 }
 
-void WidokStron::contextMenuEvent(QContextMenuEvent* e)
+bool ZaznaczanieTekstu::klawisz(const QKeyEvent& e)
 {
-    if (zaznaczenie_) {
-        pokazMenuZaznaczenia(e->globalPos());
-        e->accept();
-        return;
+    if (e.matches(QKeySequence::Copy) && zaznaczenie_) {
+        kopiuj();
+        return true;
     }
-    QAbstractScrollArea::contextMenuEvent(e);
+    return false;
+}
+
+bool ZaznaczanieTekstu::anuluj()
+{
+    kotwica_.reset();
+    const bool bylo = zaznaczenie_.has_value() || trwa();
+    wyczysc();
+    return bylo;
 }

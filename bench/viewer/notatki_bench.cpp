@@ -323,7 +323,7 @@ struct EkranPlanu {
                  QTest::qWaitFor([&] { return !strona->notatki().miniatury().pracuje() && v.wszystkoNarysowane(); }, 600000);
     }
     WidokStron& widok() { return strona->widok(); }
-    WarstwaNotatek& warstwa() { return *dynamic_cast<WarstwaNotatek*>(strona->notatki().warstwy(1).at(0)); }
+    WarstwaNotatek& warstwa() { return *dynamic_cast<WarstwaNotatek*>(strona->notatki().warstwy(1).at(0).warstwa); }
     bool calaStrona()
     {
         WidokStron& v = widok();
@@ -355,7 +355,7 @@ void BM_KlatkaWidokuPlanu(benchmark::State& state)
         mierzKlatki(state, [&] { v.viewport()->repaint(); });
         // The same frame without the notes, for what the page itself costs.
         std::vector<double> bez;
-        v.ustawWarstwy({});
+        v.narzedzia().usun(&e.strona->notatki());
         for (int i = 0; i < 100; ++i) {
             const double c0 = czasWatkuMs();
             v.viewport()->repaint();

@@ -6,6 +6,8 @@
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
+#include "engine/navigator.h"
+#include "narzedzia/falszywe_narzedzie.h"
 #include "pdf_testowy.h"
 #include "tests/support/qt_app.h"
 
@@ -201,6 +203,44 @@ TEST_F(EkranPlanu, CtrlZIShiftZCofajaIPonawiajaZmianyPlanuNaDysku)
     ASSERT_TRUE(poLancuchu());
     ASSERT_EQ(loadPlanNotes(pdf).size(), 1);
     EXPECT_EQ(loadPlanNotes(pdf)[0], n);
+}
+
+TEST_F(EkranPlanu, KlawiaturaPoOtwarciuEscCofaIAltWLewo)
+{
+    zapisz(pdfStron(2));
+    for (const bool altLewo : {false, true}) {
+        SCOPED_TRACE(altLewo);
+        engine::Navigator nav;
+        auto* lista = new QWidget;
+        nav.setRoot(lista);
+        nav.resize(1200, 800);
+        nav.show();
+        auto b = std::make_unique<Blokada>();
+        auto zwolnionaTu = b->zwolniona;
+        auto* p = new ViewerPage(pdf, std::move(b));
+        nav.push(p);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
+        // The keyboard is on the plan as soon as it shows.
+        EXPECT_EQ(QApplication::focusWidget(), &p->widok());
+
+        // Esc first cancels what a tool is doing, and the screen stays.
+        FalszyweNarzedzie n;
+        n.wToku = true;
+        p->widok().narzedzia().dodaj(&n);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(n.anulowania, 1);
+        EXPECT_EQ(nav.depth(), 2);
+        p->widok().narzedzia().usun(&n);
+
+        // With nothing in progress, back to the list; the plan lock goes with the screen.
+        if (altLewo)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(nav.depth(), 1);
+        EXPECT_EQ(nav.top(), lista);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *zwolnionaTu; }, 20000));
+    }
 }
 
 TEST_F(EkranPlanu, ZamkniecieEkranuZwalniaBlokade)

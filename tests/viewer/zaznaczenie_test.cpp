@@ -6,6 +6,7 @@
 #include "app/viewer/pasek_planu_page.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
+#include "narzedzia/falszywe_narzedzie.h"
 #include "pdf_testowy.h"
 #include "tests/support/qt_app.h"
 
@@ -43,7 +44,7 @@ struct Widok : Aplikacja {
         w.wczytaj(pdf, 1);
         EXPECT_TRUE(spy.wait(20000));
         // The hit test can tell text once the page's text lines are in.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.mapaTekstuZnana(1); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.zaznaczanie().mapaTekstuZnana(1); }, 20000));
     }
     QPoint naWidok(int strona, QPointF pdf) const
     {
@@ -56,7 +57,7 @@ struct Widok : Aplikacja {
         QTest::qWait(WidokStron::kDlugieNacisniecieMs + 150);
         QTest::mouseRelease(w.viewport(), Qt::LeftButton, {}, p);
     }
-    bool czekajNaKoniec() { return QTest::qWaitFor([&] { return !w.zaznaczanieTrwa(); }, 20000); }
+    bool czekajNaKoniec() { return QTest::qWaitFor([&] { return !w.zaznaczanie().trwa(); }, 20000); }
 };
 
 StronaTestowa stronaZTekstem(int rotate = 0)
@@ -90,8 +91,8 @@ TEST(ZaznaczenieTekstu, DlugieNacisniecieMenuINotatkaPrzyKazdymObrocie)
     for (int cwierc = 0; cwierc < 4; ++cwierc) {
         SCOPED_TRACE(cwierc);
         Widok v(pdfTestowy({stronaZTekstem(cwierc * 90)}));
-        QSignalSpy notatki(&v.w, &WidokStron::notatkaZZaznaczenia);
-        QSignalSpy koniec(&v.w, &WidokStron::zaznaczenieZakonczone);
+        QSignalSpy notatki(&v.w.zaznaczanie(), &ZaznaczanieTekstu::notatkaZZaznaczenia);
+        QSignalSpy koniec(&v.w.zaznaczanie(), &ZaznaczanieTekstu::zakonczone);
         const QPointF naSlowie(104, 304);  // on "Kabel"
 
         const auto przed = v.w.trafienie(v.naWidok(1, naSlowie));
@@ -101,8 +102,8 @@ TEST(ZaznaczenieTekstu, DlugieNacisniecieMenuINotatkaPrzyKazdymObrocie)
 
         v.dlugie(v.naWidok(1, naSlowie));
         ASSERT_TRUE(QTest::qWaitFor([&] { return koniec.size() == 1; }, 20000));
-        ASSERT_TRUE(v.w.zaznaczenie());
-        const ZaznaczenieTekstu z = *v.w.zaznaczenie();
+        ASSERT_TRUE(v.w.zaznaczanie().zaznaczenie());
+        const ZaznaczenieTekstu z = *v.w.zaznaczanie().zaznaczenie();
         EXPECT_EQ(z.tekst, QStringLiteral("Kabel"));
         // Selected text is no longer "unselected text" for the pin rule.
         EXPECT_FALSE(v.w.trafienie(v.naWidok(1, naSlowie))->naNiezaznaczonymTekscie);
@@ -125,7 +126,7 @@ TEST(ZaznaczenieTekstu, DlugieNacisniecieMenuINotatkaPrzyKazdymObrocie)
         const QPointF oczekiwany = lewyGornyNaEkranie(z.granice(), cwierc);
         EXPECT_NEAR(pin.x(), oczekiwany.x(), 0.01);
         EXPECT_NEAR(pin.y(), oczekiwany.y(), 0.01);
-        EXPECT_FALSE(v.w.zaznaczenie());
+        EXPECT_FALSE(v.w.zaznaczanie().zaznaczenie());
     }
 }
 
@@ -135,9 +136,9 @@ TEST(ZaznaczenieTekstu, PrzeciaganieWTrybieZaznaczaniaNiePrzesuwaWidoku)
     UstawieniaZaznaczania u;
     u.przeciagnieciem = true;
     u.menuSamoczynne = false;
-    v.w.ustawZaznaczanie(u);
+    v.w.zaznaczanie().ustaw(u);
     v.w.przejdzDo({0, 40}, v.w.zoom() * 1.6);  // room to pan both ways
-    QSignalSpy koniec(&v.w, &WidokStron::zaznaczenieZakonczone);
+    QSignalSpy koniec(&v.w.zaznaczanie(), &ZaznaczanieTekstu::zakonczone);
     QSignalSpy puszczenia(&v.w, &WidokStron::puszczenie);
     const int h = v.w.horizontalScrollBar()->value(), pion = v.w.verticalScrollBar()->value();
 
@@ -150,15 +151,15 @@ TEST(ZaznaczenieTekstu, PrzeciaganieWTrybieZaznaczaniaNiePrzesuwaWidoku)
     ASSERT_TRUE(QTest::qWaitFor([&] { return koniec.size() == 1; }, 20000));
     EXPECT_EQ(v.w.horizontalScrollBar()->value(), h);
     EXPECT_EQ(v.w.verticalScrollBar()->value(), pion);
-    ASSERT_TRUE(v.w.zaznaczenie());
-    EXPECT_EQ(v.w.zaznaczenie()->tekst, kTekst);
+    ASSERT_TRUE(v.w.zaznaczanie().zaznaczenie());
+    EXPECT_EQ(v.w.zaznaczanie().zaznaczenie()->tekst, kTekst);
     EXPECT_FALSE(menuZaznaczenia());
 
     // Copy, then a tap beside the text lets the selection go.
-    v.w.kopiujZaznaczenie();
+    v.w.zaznaczanie().kopiuj();
     EXPECT_EQ(QApplication::clipboard()->text(), kTekst);
     QTest::mouseClick(v.w.viewport(), Qt::LeftButton, {}, v.naWidok(1, {300, 280}));
-    EXPECT_FALSE(v.w.zaznaczenie());
+    EXPECT_FALSE(v.w.zaznaczanie().zaznaczenie());
 
     // A drag that starts beside the text pans as always.
     const QPoint obok = v.naWidok(1, {300, 280});
@@ -167,34 +168,34 @@ TEST(ZaznaczenieTekstu, PrzeciaganieWTrybieZaznaczaniaNiePrzesuwaWidoku)
     QTest::mouseMove(v.w.viewport(), obok + QPoint(-60, -60));
     QTest::mouseRelease(v.w.viewport(), Qt::LeftButton, {}, obok + QPoint(-60, -60));
     EXPECT_NE(v.w.verticalScrollBar()->value(), pion);
-    EXPECT_FALSE(v.w.zaznaczenie());
+    EXPECT_FALSE(v.w.zaznaczanie().zaznaczenie());
     EXPECT_EQ(koniec.size(), 1);
 }
 
 TEST(ZaznaczenieTekstu, NotatkaProszonaPrzedOdpowiedziaPrzychodziZNia)
 {
     Widok v(pdfTestowy({stronaZTekstem()}));
-    QSignalSpy notatki(&v.w, &WidokStron::notatkaZZaznaczenia);
+    QSignalSpy notatki(&v.w.zaznaczanie(), &ZaznaczanieTekstu::notatkaZZaznaczenia);
     ZapytanieTekstu z;
     z.rodzaj = ZapytanieTekstu::Rodzaj::Wszystko;
     z.strona = 1;
-    v.w.zaznacz(z);
+    v.w.zaznaczanie().zaznacz(z);
     // Asked at once: the worker has not answered inside this call.
-    EXPECT_TRUE(v.w.zaznaczanieTrwa());
-    EXPECT_TRUE(v.w.zaznaczenieDoNotatki());
+    EXPECT_TRUE(v.w.zaznaczanie().trwa());
+    EXPECT_TRUE(v.w.zaznaczanie().doNotatki());
     EXPECT_EQ(notatki.size(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notatki.size() == 1; }, 20000));
     EXPECT_EQ(notatki[0][2].toString(), kTekst);
-    EXPECT_FALSE(v.w.zaznaczenie());
-    EXPECT_FALSE(v.w.zaznaczenieDoNotatki());  // nothing left to take
+    EXPECT_FALSE(v.w.zaznaczanie().zaznaczenie());
+    EXPECT_FALSE(v.w.zaznaczanie().doNotatki());  // nothing left to take
 
     // A selection cleared while its answer is out does not come back.
-    v.w.zaznacz(z);
-    v.w.wyczyscZaznaczenie();
-    v.w.zaznacz(ZapytanieTekstu{ZapytanieTekstu::Rodzaj::Slowo, 1, {104, 304}, {}, 0});
+    v.w.zaznaczanie().zaznacz(z);
+    v.w.zaznaczanie().wyczysc();
+    v.w.zaznaczanie().zaznacz(ZapytanieTekstu{ZapytanieTekstu::Rodzaj::Slowo, 1, {104, 304}, {}, 0});
     ASSERT_TRUE(v.czekajNaKoniec());
-    ASSERT_TRUE(v.w.zaznaczenie());
-    EXPECT_EQ(v.w.zaznaczenie()->tekst, QStringLiteral("Kabel"));
+    ASSERT_TRUE(v.w.zaznaczanie().zaznaczenie());
+    EXPECT_EQ(v.w.zaznaczanie().zaznaczenie()->tekst, QStringLiteral("Kabel"));
 }
 
 TEST(ZaznaczenieTekstu, WTrybieNotatekDlugieNacisniecieNieZaznacza)
@@ -203,13 +204,14 @@ TEST(ZaznaczenieTekstu, WTrybieNotatekDlugieNacisniecieNieZaznacza)
     UstawieniaZaznaczania u;
     u.dlugimNacisnieciem = false;
     u.menuSamoczynne = false;
-    v.w.ustawZaznaczanie(u);
-    QSignalSpy dlugie(&v.w, &WidokStron::dlugieNacisniecie);
+    v.w.zaznaczanie().ustaw(u);
+    FalszyweNarzedzie n;
+    v.w.narzedzia().dodaj(&n);
     v.dlugie(v.naWidok(1, {104, 304}));
-    EXPECT_EQ(dlugie.size(), 1);
+    EXPECT_TRUE(n.rodzaje().contains(RodzajZdarzenia::DlugieNacisniecie));
     // No question was asked: nothing can arrive later.
-    EXPECT_FALSE(v.w.zaznaczanieTrwa());
-    EXPECT_FALSE(v.w.zaznaczenie());
+    EXPECT_FALSE(v.w.zaznaczanie().trwa());
+    EXPECT_FALSE(v.w.zaznaczanie().zaznaczenie());
     EXPECT_FALSE(menuZaznaczenia());
 }
 
@@ -236,7 +238,7 @@ TEST(ZaznaczenieTekstu, TrybZaznaczaniaOtwieraEdytorZCytatemIPinezkaNadTekstem)
     ekran.resize(1100, 800);
     ekran.show();
     WidokStron& w = ekran.widok();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ekran.stan().wczytany() && w.mapaTekstuZnana(1); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ekran.stan().wczytany() && w.zaznaczanie().mapaTekstuZnana(1); }, 30000));
     QTest::mouseClick(ekran.pasek().zaznaczanie, Qt::LeftButton);
     ASSERT_TRUE(ekran.stan().tryby.trybZaznaczania);
 
@@ -272,7 +274,7 @@ TEST(ZaznaczenieTekstu, TrybZaznaczaniaOtwieraEdytorZCytatemIPinezkaNadTekstem)
     EXPECT_EQ(pinezka->page, 1);
     EXPECT_NEAR(pinezka->x, 101, 1.5);
     EXPECT_NEAR(pinezka->y, 309, 1.5);
-    EXPECT_FALSE(w.zaznaczenie());
+    EXPECT_FALSE(w.zaznaczanie().zaznaczenie());
     EXPECT_FALSE(menuZaznaczenia());
 }
 

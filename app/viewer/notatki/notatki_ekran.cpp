@@ -92,9 +92,26 @@ NotatkiEkranu::NotatkiEkranu(QWidget* ekran, ViewerPageState& stan, WidokStron& 
 
 NotatkiEkranu::~NotatkiEkranu() = default;
 
-QVector<WarstwaStrony*> NotatkiEkranu::warstwy(int)
+QVector<WarstwaNarzedzia> NotatkiEkranu::warstwy(int)
 {
-    return {&warstwa_};
+    return {{MiejsceWarstwy::Notatki, &warstwa_}};
+}
+
+bool NotatkiEkranu::zdarzenie(const ZdarzenieStrony& z)
+{
+    if (!z.naStronie)
+        return false;
+    switch (z.rodzaj) {
+    case RodzajZdarzenia::Stukniecie:
+        // The middle button's click is a point pick: a pin, except in measurement mode.
+        if (z.przycisk == Qt::MiddleButton)
+            return !stan_.tryby.trybPomiaru && pinWPunkcie(z);
+        return stuknieto(z);
+    case RodzajZdarzenia::DlugieNacisniecie:
+        return pinWPunkcie(z);
+    default:
+        return false;
+    }
 }
 
 WidokNotatek NotatkiEkranu::widokNotatek() const
@@ -140,27 +157,11 @@ void NotatkiEkranu::pozniej(std::function<void()> f)
     QTimer::singleShot(0, this, std::move(f));
 }
 
-std::optional<std::pair<int, QPointF>> NotatkiEkranu::stronaWUkladzie(QPointF l) const
-{
-    if (!widok_.gotowy())
-        return std::nullopt;
-    const QVector<QRectF> strony = widok_.prostokatyStron();
-    for (int i = 0; i < strony.size(); ++i)
-        if (strony[i].contains(l))
-            return std::make_pair(i + 1, l - strony[i].topLeft());
-    return std::nullopt;
-}
-
-bool NotatkiEkranu::pinWPunkcie(QPointF punktUkladu)
+bool NotatkiEkranu::pinWPunkcie(const ZdarzenieStrony& z)
 {
     std::optional<TrafienieNaStronie> hit;
-    const QPointF wWidoku = punktUkladu - widok_.pozycja();
-    if (const auto t = widok_.trafienie(wWidoku.toPoint())) {
-        // The stored point from the exact position; the view answers for the text under it.
-        const auto s = stronaWUkladzie(punktUkladu);
-        const QPointF pdf = s ? widok_.ukladStrony(s->first).doPdf(s->second) : t->punkt;
-        hit = TrafienieNaStronie{t->strona, pdf.x(), pdf.y(), t->naNiezaznaczonymTekscie};
-    }
+    if (z.naStronie)
+        hit = TrafienieNaStronie{z.strona, z.punkt.x(), z.punkt.y(), z.naNiezaznaczonymTekscie};
     const auto m = pinZPozycji(stan_.tryby.trybNotatek, stan_.tryby.trybZaznaczania, hit);
     if (!m)
         return false;
@@ -176,12 +177,11 @@ bool NotatkiEkranu::pinWPunkcie(QPointF punktUkladu)
     return true;
 }
 
-bool NotatkiEkranu::stuknieto(QPointF punktUkladu)
+bool NotatkiEkranu::stuknieto(const ZdarzenieStrony& z)
 {
-    const auto s = stronaWUkladzie(punktUkladu);
-    if (!s)
+    if (!z.naStronie)
         return false;
-    const auto c = warstwa_.cel(s->first, widok_.ukladStrony(s->first), s->second);
+    const auto c = warstwa_.cel(z.strona, z.uklad, z.uklad.naEkran(z.punkt));
     if (!c)
         return false;
     if (c->co == WarstwaNotatek::Cel::Co::pinezka) {

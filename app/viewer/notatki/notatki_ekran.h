@@ -1,13 +1,15 @@
 #pragma once
-// The notes on the plan screen: their overlay on each page, placing a pin (long press, middle
-// click, stylus barrel button, text selection), the note editor, the preview with edit and
-// delete, the notes list and the jump to a note. Every change commits the plan.
+// The notes on the plan screen, a tool of the page view: their overlay on each page, placing a
+// pin (long press, middle click, stylus barrel button, text selection), the note editor, the
+// preview with edit and delete, the notes list and the jump to a note. Every change commits the
+// plan.
 
 #include "app/viewer/notatki/miniatury.h"
 #include "app/viewer/notatki/notatka_dialog.h"
 #include "app/viewer/notatki/plan_notatek.h"
 #include "app/viewer/notatki/podswietlenie.h"
 #include "app/viewer/notatki/ustawienia_miniatur.h"
+#include "app/viewer/narzedzia/narzedzie_planu.h"
 #include "app/viewer/notatki/warstwa_notatek.h"
 #include "engine/messenger.h"
 
@@ -28,7 +30,7 @@ class QWidget;
 // and the system's default application for opening files.
 UslugiEdytora uslugiEdytora(engine::Endpoint aplikacja, const QString& pdfPath);
 
-class NotatkiEkranu : public QObject, public PlanNotatek {
+class NotatkiEkranu : public QObject, public PlanNotatek, public NarzedziePlanu {
     Q_OBJECT
 public:
     // `ekran` is the plan screen the dialogs are opened over.
@@ -37,13 +39,15 @@ public:
 
     void ustawUslugi(UslugiEdytora u) { uslugi_ = std::move(u); }
 
-    // The page's notes layers, to go on top of every other overlay.
-    QVector<WarstwaStrony*> warstwy(int strona);
+    // NarzedziePlanu: the marks lie on top of every other overlay and answer first.
+    int priorytet() const override { return PriorytetNarzedzia::Notatki; }
+    bool zdarzenie(const ZdarzenieStrony& z) override;
+    QVector<WarstwaNarzedzia> warstwy(int strona) override;
 
-    // Long press or middle click at a layout position (pinZPozycji); true when a pin was placed.
-    bool pinWPunkcie(QPointF punktUkladu);
+    // Long press or middle click on a page (pinZPozycji); true when a pin was placed.
+    bool pinWPunkcie(const ZdarzenieStrony& z);
     // A short tap: the pending pin opens the editor, a mark its preview, a thumbnail its photo.
-    bool stuknieto(QPointF punktUkladu);
+    bool stuknieto(const ZdarzenieStrony& z);
     // The stylus barrel button went down or up.
     void przyciskRysika(bool wcisniety);
     // Text chosen for a note: `strona` and `lewyGorny` (stored coordinates) place the pin.
@@ -95,7 +99,6 @@ private:
     // After the current event: the dialogs run their own loops and must not start inside a
     // gesture handler of the view.
     void pozniej(std::function<void()> f);
-    std::optional<std::pair<int, QPointF>> stronaWUkladzie(QPointF punktUkladu) const;
 
     QPointer<QWidget> ekran_;
     ViewerPageState& stan_;
