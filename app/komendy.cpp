@@ -5,7 +5,7 @@
 #include "app/export/komenda_eksport.h"
 #include "app/home/version.h"
 #include "app/plan/komenda_plan.h"
-#include "app/reports/raport_komenda.h"
+#include "app/reports/komenda_raport.h"
 #include "app/rooms/komenda_pomieszczen.h"
 
 namespace {

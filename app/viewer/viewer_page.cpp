@@ -2,7 +2,7 @@
 
 #include "app/rooms/wymiana_pomieszczen_ekran.h"
 
-#include "app/diag/dziennik_page.h"
+#include "app/diag/dziennik_ekran.h"
 #include "app/diag/komunikaty.h"
 #include "app/export/eksport_ekran.h"
 #include "app/home/version.h"
@@ -11,7 +11,7 @@
 #include "app/plan/plan_sha.h"
 #include "app/viewer/ikony_ramki.h"
 #include "app/viewer/notatki/notatki_ekran.h"
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "engine/navigator.h"

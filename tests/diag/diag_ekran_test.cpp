@@ -1,5 +1,5 @@
 #include "app/diag/dziennik.h"
-#include "app/diag/dziennik_page.h"
+#include "app/diag/dziennik_ekran.h"
 #include "tests/diag/folder_dziennika.h"
 #include "app/diag/komunikaty.h"
 #include "tests/support/qt_app.h"

@@ -4,7 +4,7 @@
 #include "app/home/home_ekran.h"
 #include "app/home/link.h"
 #include "app/plan/rekordy.h"
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/home/version.h"
 #include "engine/channels.h"

@@ -2,7 +2,7 @@
 
 #include "app/diag/komunikaty.h"
 #include "app/plan/plan_json.h"
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"

@@ -3,7 +3,7 @@
 
 #include "app/viewer/notatki/notatka_dialog.h"
 #include "app/viewer/notatki/notatki_ekran.h"
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "narzedzia/falszywe_narzedzie.h"

@@ -2,7 +2,7 @@
 // pointer in page space on every rotation and page box, owns its drags, paints its layer where
 // the PDF itself puts the point, and hears the screen's mode switches.
 
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "falszywe_narzedzie.h"

@@ -10,7 +10,7 @@
 #include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/notatki/notatki_lista_dialog.h"
 #include "app/viewer/notatki/podglad_notatki_dialog.h"
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "pomoc.h"

@@ -1,4 +1,4 @@
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 
 #include "app/viewer/ikona_pdf.h"
 

@@ -1,4 +1,4 @@
-#include "app/diag/dziennik_page.h"
+#include "app/diag/dziennik_ekran.h"
 
 #include "app/diag/dziennik.h"
 #include "app/diag/komunikaty.h"

@@ -1,4 +1,4 @@
-#include "app/reports/raport_komenda.h"
+#include "app/reports/komenda_raport.h"
 
 #include "app/reports/pisarz_skoroszytu.h"
 
