@@ -1,7 +1,7 @@
 #include "app/home/aktualizacja_dialog.h"
 
 #include "app/diag/komunikaty.h"
-#include "app/home/ikony_ekran.h"
+#include "app/viewer/glify.h"
 #include "app/home/link.h"
 
 #include <QDialog>

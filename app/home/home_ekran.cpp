@@ -4,7 +4,7 @@
 #include "app/diag/komunikaty.h"
 #include "app/home/aktualizacja_dialog.h"
 #include "app/home/home_dialog.h"
-#include "app/home/ikony_ekran.h"
+#include "app/viewer/glify.h"
 #include "app/plan/saf.h"
 #include "app/plan/kopia_chmury.h"
 #include "app/reports/pisarz_skoroszytu.h"

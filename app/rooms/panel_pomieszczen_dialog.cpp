@@ -1,6 +1,6 @@
 #include "app/rooms/panel_pomieszczen_dialog.h"
 
-#include "app/viewer/ikony_ramki.h"
+#include "app/viewer/glify.h"
 
 #include <QAbstractListModel>
 #include <QCheckBox>

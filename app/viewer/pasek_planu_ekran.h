@@ -2,7 +2,7 @@
 // The plan screen's top bar (title and the eleven actions) and its two menus. The bar only
 // shows state and reports choices; the screen decides what they do.
 
-#include "app/viewer/ikony_ramki.h"
+#include "app/viewer/glify.h"
 
 #include <QFrame>
 #include <QMenu>

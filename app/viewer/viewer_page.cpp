@@ -9,7 +9,7 @@
 #include "app/home/wersja_etykieta.h"
 #include "app/plan/kody.h"
 #include "app/plan/plan_sha.h"
-#include "app/viewer/ikony_ramki.h"
+#include "app/viewer/glify.h"
 #include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/teksty_ramki.h"
