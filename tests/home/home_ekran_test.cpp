@@ -6,6 +6,7 @@
 #include "app/plan/rekordy.h"
 #include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/viewer_page.h"
+#include "app/viewer/widok_stron_ekran.h"
 #include "app/home/version.h"
 #include "engine/channels.h"
 #include "engine/engine.h"
@@ -280,6 +281,28 @@ TEST_F(EkranListy, OtwarcieBierzeBlokadeAPowrotJaZwalnia)
     EXPECT_TRUE(QFile::exists(skoroszyt));
     // The list is read again once the plan is free, and shows it as a plain plan.
     EXPECT_TRUE(QTest::qWaitFor([&] { return lista()->count() == 1 && lista()->item(0)->data(Qt::UserRole + 2).toString() == QStringLiteral("pdf"); }, 5000));
+}
+
+TEST_F(EkranListy, KlawiaturaEnterOtwieraPlanAEscWraca)
+{
+    const QString pdf = folder + QStringLiteral("/plan.pdf");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec/Rzut parteru.pdf"), pdf));
+    prefs().setValue(QLatin1String(kPrefFolder), folder);
+    start();
+    QListWidget* l = lista();
+    ASSERT_EQ(l->count(), 1);
+    QApplication::setActiveWindow(l->window());
+    l->setFocus();
+    l->setCurrentRow(0);
+    QTest::keyClick(l, Qt::Key_Return);
+    auto* ekran = qobject_cast<ViewerPage*>(nav->top());
+    ASSERT_TRUE(ekran);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ekran->stan().wczytany(); }, 30000));
+    // The keys work on the plan at once; Esc with nothing in progress goes back to the list.
+    EXPECT_EQ(QApplication::focusWidget(), &ekran->widok());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(nav->top(), home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(pdf + QStringLiteral(".lock")); }, 30000));
 }
 
 TEST_F(EkranListy, FolderZnikajacyPodczasListowania)
