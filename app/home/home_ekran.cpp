@@ -172,8 +172,8 @@ Home::Home(engine::Engine* engine, UslugiHome uslugi, QWidget* parent)
             open(stan_.plany().at(i));
     });
     // Return on the current row opens it, as a click does.
-    for (const QKeySequence k : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* skrot = new QShortcut(k, lista_, nullptr, nullptr, Qt::WidgetShortcut);
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* skrot = new QShortcut(QKeySequence(k), lista_, nullptr, nullptr, Qt::WidgetShortcut);
         connect(skrot, &QShortcut::activated, this, [this] {
             const int i = lista_->currentRow();
             if (i >= 0 && i < plany_.size())
