@@ -176,8 +176,8 @@ Home::Home(engine::Engine* engine, UslugiHome uslugi, QWidget* parent)
         auto* skrot = new QShortcut(QKeySequence(k), lista_, nullptr, nullptr, Qt::WidgetShortcut);
         connect(skrot, &QShortcut::activated, this, [this] {
             const int i = lista_->currentRow();
-            if (i >= 0 && i < plany_.size())
-                open(plany_.at(i));
+            if (i >= 0 && i < stan_.plany().size())
+                open(stan_.plany().at(i));
         });
     }
     pusty_ = new QLabel(tresc);
