@@ -232,7 +232,6 @@ TEST(NarzedzieNaEkranie, RejestrowaneZZewnatrzDostajePrzelaczeniaTrybow)
         f.write(pdfTestowy({strony()[1].s}));
     }
     ViewerPage ekran(pdf, std::make_unique<BezInnych>());
-    ekran.stan().zapiszSkoroszyt = [](const QString&, const OtwartyPlan&, const std::optional<UstawieniaProjektu>&) {};
     ekran.resize(1100, 800);
     ekran.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ekran.stan().wczytany() && ekran.widok().wszystkoNarysowane(); }, 30000));
