@@ -2,9 +2,9 @@
 
 #include "app/diag/komunikaty.h"
 #include "app/export/diag_eksportu.h"
-#include "app/viewer/ikony_ramki.h"
+#include "app/viewer/glify.h"
 #include "app/viewer/ikona_pdf.h"
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/viewer_page_state.h"
 

@@ -2,7 +2,7 @@
 #include "app/diag/komunikaty.h"
 #include "app/export/eksport_ekran.h"
 #include "app/plan/plan_json.h"
-#include "app/viewer/pasek_planu_page.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/viewer_page.h"
 
 #include "plan_eksportu.h"
