@@ -17,7 +17,11 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 
 size_t qHash(const KafelId& k, size_t seed)
@@ -50,14 +54,76 @@ QImage naBialym(const QImage& img)
     p.drawImage(0, 0, img);
     return wynik;
 }
+// Render threads that a closed view let go of while they finished a page. The PDF library's
+// globals die in the exit handlers, and such a thread still closes its document with them, so
+// the program's exit waits for these threads before that.
+struct Osierocone {
+    std::mutex m;
+    std::condition_variable koniec;
+    int ile = 0;
+};
+
+Osierocone& osierocone()
+{
+    static Osierocone o;
+    return o;
+}
+
+void zaczekajNaOsierocone()
+{
+    Osierocone& o = osierocone();
+    std::unique_lock l(o.m);
+    o.koniec.wait_for(l, std::chrono::seconds(10), [&o] { return o.ile == 0; });
+}
+
+void czekajPrzyWyjsciu()
+{
+    static const bool zarejestrowane = [] {
+        // The library's globals exist before the waiter is registered, so they go after it.
+        { QPdfDocument proba; }
+        osierocone();
+        std::atexit(zaczekajNaOsierocone);
+        return true;
+    }();
+    (void)zarejestrowane;
+}
 } // namespace
 
 class RendererKafli::Watek : public QThread {
 public:
     explicit Watek(std::shared_ptr<Stan> s) : stan_(std::move(s)) {}
 
+    // Called once the view gave up waiting: the thread finishes on its own, and the program's
+    // exit waits for it.
+    // Says false when it has ended meanwhile.
+    bool osierocony()
+    {
+        czekajPrzyWyjsciu();
+        Osierocone& o = osierocone();
+        std::lock_guard l(o.m);
+        if (zakonczony_)
+            return false;
+        osierocony_ = true;
+        ++o.ile;
+        return true;
+    }
+
 protected:
     void run() override
+    {
+        petla();
+        Osierocone& o = osierocone();
+        std::lock_guard l(o.m);
+        zakonczony_ = true;
+        if (osierocony_) {
+            --o.ile;
+            o.koniec.notify_all();
+        }
+    }
+
+private:
+    // Everything the thread holds, the document included, goes before it says it has ended.
+    void petla()
     {
         std::unique_ptr<QPdfDocument> doc;
         std::unique_ptr<QBuffer> bufor;
@@ -121,7 +187,6 @@ protected:
         }
     }
 
-private:
     // The page's text lines, read once per document and sent to the view when first read.
     const QVector<QRectF>& mapaStrony(QPdfDocument& doc, quint64 klucz, int strona)
     {
@@ -328,6 +393,8 @@ private:
     }
 
     std::shared_ptr<Stan> stan_;
+    bool osierocony_ = false;  // both guarded by osierocone().m
+    bool zakonczony_ = false;
     QHash<int, QVector<QRectF>> mapy_;
 };
 
@@ -356,7 +423,12 @@ RendererKafli::~RendererKafli()
         delete watek_;
     } else {
         Watek* w = watek_;
-        QObject::connect(w, &QThread::finished, w, &QObject::deleteLater);
+        if (w->osierocony()) {
+            QObject::connect(w, &QThread::finished, w, &QObject::deleteLater);
+        } else {
+            w->wait();
+            delete w;
+        }
     }
 }
 

@@ -15,7 +15,11 @@
 #include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <cstdlib>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +207,33 @@ TEST(UkladDokumentu, StronyJednaPodDrugaZMarginesami)
     EXPECT_EQ(u.najbardziejWidoczna(QRectF(0, 0, 616, 300)), 0);
     EXPECT_DOUBLE_EQ(u.skalaDoSzerokosci(0, 216), 2.0);
     EXPECT_EQ(u.widoczne(QRectF(0, 400, 616, 20)), (QVector<int>{0, 1}));
+}
+
+// A view closed while its thread still draws a heavy page: the thread finishes after the view
+// has gone, and the program's exit waits for it instead of it ending inside the PDF library's
+// teardown.
+TEST(RendererKafli, WyjscieCzekaNaWatekZamknietegoWidoku)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Runs last at exit, after the library's own teardown: the thread ends meanwhile.
+            std::atexit([] { QThread::msleep(1500); });
+            ensureQtGuiApp();
+            StronaTestowa s;
+            s.media = QRectF(0, 0, 2000, 2000);
+            for (int i = 0; i < 60000; ++i)
+                s.znaczniki.push_back(QPointF((i * 37) % 2000, (i * 91) % 2000));
+            auto* r = new RendererKafli;
+            const Wynik w = wczytaj(*r, pdfTestowy({s}), 1);
+            if (!w.gotowe || !w.blad.isEmpty())
+                std::exit(3);
+            r->zamow({{0, 3.0, 0, 0}}, {});
+            QThread::msleep(30);
+            delete r;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("QMutex")));
 }
 
 } // namespace
