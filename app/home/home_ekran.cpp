@@ -333,6 +333,9 @@ void Home::pokazTytul()
 
 void Home::pokazPlany()
 {
+    // The row the user was on stays current when the list is read anew.
+    const QString biezacy = lista_->currentItem() ? lista_->currentItem()->text() : QString();
+    const bool mialFokus = lista_->hasFocus();
     lista_->clear();
     const auto& trzymane = stan_.trzymane();
     for (const WpisPlanu& w : stan_.plany()) {
@@ -356,6 +359,16 @@ void Home::pokazPlany()
     pusty_->setText(tekstPustejListy(stan_.wChmurze()));
     auto* stos = static_cast<QStackedLayout*>(lista_->parentWidget()->layout());
     stos->setCurrentWidget(stan_.plany().isEmpty() ? static_cast<QWidget*>(pusty_) : lista_);
+    if (lista_->count() > 0) {
+        const auto znalezione = biezacy.isEmpty() ? QList<QListWidgetItem*>{} : lista_->findItems(biezacy, Qt::MatchExactly);
+        // Current for the keys, without painting it as picked.
+        lista_->setCurrentRow(znalezione.isEmpty() ? 0 : lista_->row(znalezione.first()), QItemSelectionModel::NoUpdate);
+    }
+    // Unless the user has put the keys elsewhere on this screen.
+    const QWidget* f = window()->focusWidget();
+    if (mialFokus || !f || !isAncestorOf(f) || f == pusty_)
+        if (!lista_->isHidden())
+            lista_->setFocus(Qt::OtherFocusReason);
 }
 
 void Home::pokaz(const QString& tekst, std::optional<int> czasMs)
@@ -370,6 +383,9 @@ void Home::showEvent(QShowEvent* ev)
 {
     QWidget::showEvent(ev);
     pokazTytul();
+    // The keys go to the plan list whenever it comes on screen.
+    if (!lista_->isHidden())
+        lista_->setFocus(Qt::OtherFocusReason);
     if (pokazany_)
         return;
     pokazany_ = true;

@@ -285,24 +285,33 @@ TEST_F(EkranListy, OtwarcieBierzeBlokadeAPowrotJaZwalnia)
 
 TEST_F(EkranListy, KlawiaturaEnterOtwieraPlanAEscWraca)
 {
-    const QString pdf = folder + QStringLiteral("/plan.pdf");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec/Rzut parteru.pdf"), pdf));
+    for (const char* nazwa : {"/a.pdf", "/b.pdf"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec/Rzut parteru.pdf"),
+                                folder + QLatin1String(nazwa)));
+    const QString pdf = folder + QStringLiteral("/b.pdf");
     prefs().setValue(QLatin1String(kPrefFolder), folder);
     start();
     QListWidget* l = lista();
-    ASSERT_EQ(l->count(), 1);
+    ASSERT_EQ(l->count(), 2);
     QApplication::setActiveWindow(l->window());
-    l->setFocus();
-    l->setCurrentRow(0);
+    // The list has the keys from the start, on its first row.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == l; }, 5000));
+    EXPECT_EQ(l->currentRow(), 0);
+    QTest::keyClick(l, Qt::Key_Down);
     QTest::keyClick(l, Qt::Key_Return);
     auto* ekran = qobject_cast<ViewerPage*>(nav->top());
     ASSERT_TRUE(ekran);
+    EXPECT_EQ(ekran->pasek().tytul->text(), QStringLiteral("b.pdf"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ekran->stan().wczytany(); }, 30000));
     // The keys work on the plan at once; Esc with nothing in progress goes back to the list.
     EXPECT_EQ(QApplication::focusWidget(), &ekran->widok());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(nav->top(), home);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(pdf + QStringLiteral(".lock")); }, 30000));
+    // Back on the list: the keys are there again, on the plan just closed, after the list is read anew.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == l; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(l->currentRow(), 1);
 }
 
 TEST_F(EkranListy, FolderZnikajacyPodczasListowania)
