@@ -13,7 +13,7 @@ if(KELVARO_SANITIZE)
 endif()
 
 # Subsystem folders present in the tree; each one adds its own targets.
-set(KELVARO_SUBSYSTEMS diag plan home viewer rooms drawing measure reports export help)
+set(KELVARO_SUBSYSTEMS model diag plan home viewer rooms drawing measure reports export help)
 
 # kelvaro_library(NAME <target> SOURCES ... [LIBS ...] [UI])
 # A static, position-independent piece of the application library.

@@ -1,7 +1,7 @@
 #include "app/drawing/komenda_import.h"
 
 #include "app/drawing/pomieszczenia_import.h"
-#include "app/plan/json_dom.h"
+#include "app/model/json_dom.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/sesja_planu.h"

@@ -4,7 +4,7 @@
 // scale bar or the title block gives the scale. Pure logic over the drawing model.
 
 #include "app/drawing/pomieszczenia_pdf.h"
-#include "app/plan/pomieszczenie.h"
+#include "app/model/pomieszczenie.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "app/export/diag_eksportu.h"
 #include "app/export/obiekty_pdf.h"
 #include "app/export/rysunki_pdf.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_pliki.h"
 #include "app/viewer/notatki/miniatury.h"
 #include "app/viewer/notatki/note_style.h"

@@ -1,6 +1,6 @@
 #include "app/export/rysunki_pdf.h"
 
-#include "app/rooms/pomieszczenia.h"
+#include "app/model/pomieszczenia.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,8 +3,8 @@
 // the top-left corner of the unrotated page and y down: strokes, rooms with their labels, the
 // media icons and the workbook icon. The painter is the overlay's (QPdfWriter at 72 dpi).
 
-#include "app/plan/pomieszczenie.h"
-#include "app/plan/rekordy.h"
+#include "app/model/pomieszczenie.h"
+#include "app/model/rekordy.h"
 
 #include <QByteArray>
 #include <QColor>

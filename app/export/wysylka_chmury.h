@@ -6,7 +6,7 @@
 
 #include "app/export/pdf_zalaczniki.h"
 #include "app/plan/saf.h"
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 #include <QObject>
 #include <QTimer>

@@ -5,7 +5,7 @@
 
 #include "app/measure/lux.h"
 #include "app/measure/sonel.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 // Light arithmetic shared by the measurement screens and the protocol workbook: lux texts in
 // the Polish decimal style, sample averaging, two-point calibration and room illuminance.
 
-#include "app/rooms/pomieszczenia.h"
+#include "app/model/pomieszczenia.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 
 #include "app/measure/siatka_swiatla.h"
 #include "app/measure/sonel.h"
-#include "app/plan/pomieszczenie.h"
-#include "app/plan/rekordy.h"
-#include "app/plan/kody.h"
+#include "app/model/pomieszczenie.h"
+#include "app/model/rekordy.h"
+#include "app/model/kody.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "app/measure/punkt_pomiaru_dialog.h"
 
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // from the room outline and the plan scale, and the hit tests that snap taps onto it. Lengths
 // in metres unless named otherwise; positions in stored page coordinates (PDF points).
 
-#include "app/rooms/pomieszczenia.h"
+#include "app/model/pomieszczenia.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/plan/json_sync.h"
 
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
 

@@ -1,7 +1,7 @@
 #include "app/plan/kopia_chmury.h"
 
 #include "app/diag/dziennik.h"
-#include "app/plan/json_dom.h"
+#include "app/model/json_dom.h"
 #include "app/plan/json_sync.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"

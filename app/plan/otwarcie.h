@@ -2,7 +2,7 @@
 // What opening a plan does to its files and data, without any screen: clean copy back, checksum,
 // code counters, numbering, the save that numbering triggers, and the oldest photo folder.
 
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_json.h"
 
 #include <QString>

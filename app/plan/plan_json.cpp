@@ -1,7 +1,7 @@
 #include "app/plan/plan_json.h"
 
 #include "app/diag/dziennik.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_odczyt.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"

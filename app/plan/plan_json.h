@@ -3,9 +3,9 @@
 // numbering of objects when a plan is opened, and the save of the whole document.
 
 #include "app/plan/bajty_pliku.h"
-#include "app/plan/json_dom.h"
-#include "app/plan/pomieszczenie.h"
-#include "app/plan/rekordy.h"
+#include "app/model/json_dom.h"
+#include "app/model/pomieszczenie.h"
+#include "app/model/rekordy.h"
 #include "app/plan/teksty_rysunkow.h"
 
 #include <QList>

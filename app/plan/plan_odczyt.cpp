@@ -1,6 +1,6 @@
 #include "app/plan/plan_odczyt.h"
 
-#include "app/plan/json_czytnik.h"
+#include "app/model/json_czytnik.h"
 #include "app/plan/plan_sha.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // SHA-256 sums of plan PDFs and JSON texts, and how a stored sum is read, compared and shown.
 
-#include "app/plan/json_dom.h"
+#include "app/model/json_dom.h"
 
 #include <QString>
 

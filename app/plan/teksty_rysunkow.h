@@ -3,7 +3,7 @@
 // stroke while writing the numbers of all the others is most of a save, so an unchanged stroke
 // is copied from here instead of being written again.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 #include <QList>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "app/reports/xlsx_notatki.h"
 
 #include "app/measure/lux_obliczenia.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
 #include "app/reports/xlsx_autofit.h"
 #include "app/reports/xlsx_formuly.h"
 #include "app/reports/xlsx_marginesy.h"
 #include "app/reports/xlsx_protokoly.h"
-#include "app/rooms/pomieszczenia_w_punkcie.h"
+#include "app/model/pomieszczenia_w_punkcie.h"
 
 #include <QDateTime>
 #include <QDir>

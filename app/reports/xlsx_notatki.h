@@ -3,8 +3,8 @@
 // rewritten beside the plan on every commit.
 
 #include "app/home/ustawienia_projektu.h"
-#include "app/plan/pomieszczenie.h"
-#include "app/plan/rekordy.h"
+#include "app/model/pomieszczenie.h"
+#include "app/model/rekordy.h"
 #include "app/reports/xlsx_arkusz.h"
 #include "app/reports/xlsx_outline.h"
 

@@ -2,7 +2,7 @@
 // The corners and walls of one page's rooms in a grid of cells, so that snapping while the
 // pointer moves looks only at what lies near it. Answers exactly as przyciagnijDoObrysow does.
 
-#include "app/rooms/pomieszczenia_w_punkcie.h"
+#include "app/model/pomieszczenia_w_punkcie.h"
 
 #include <cstdint>
 #include <optional>

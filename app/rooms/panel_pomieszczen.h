@@ -1,7 +1,7 @@
 #pragma once
 // The rooms panel's texts and its list: which rooms match the search and in what order.
 
-#include "app/plan/pomieszczenie.h"
+#include "app/model/pomieszczenie.h"
 
 #include <QList>
 #include <QString>

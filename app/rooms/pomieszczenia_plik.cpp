@@ -1,7 +1,7 @@
 #include "app/rooms/pomieszczenia_plik.h"
 
 #include "app/plan/plan_pliki.h"
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 #include <QFile>
 #include <QFileInfo>

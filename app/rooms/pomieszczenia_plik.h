@@ -2,7 +2,7 @@
 // The rooms exchange file: every room of a plan in one JSON file that another copy of the same
 // plan (another device, a re-issued drawing) can take over.
 
-#include "app/plan/pomieszczenie.h"
+#include "app/model/pomieszczenie.h"
 #include "app/plan/sesja_planu.h"
 
 #include <QByteArray>

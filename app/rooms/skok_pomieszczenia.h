@@ -2,7 +2,7 @@
 // Where the page view goes to bring a room into view: its corners' average at the centre, at
 // twice the page-width zoom, or not at all when the room is on screen and the zoom is kept.
 
-#include "app/rooms/pomieszczenia.h"
+#include "app/model/pomieszczenia.h"
 #include "app/viewer/uklad_strony.h"
 
 #include <QPointF>

@@ -7,7 +7,7 @@
 #include "app/export/eksport_ekran.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_sha.h"
 #include "app/viewer/glify.h"
 #include "app/viewer/notatki/notatki_ekran.h"

@@ -3,7 +3,7 @@
 #include "app/home/aktualizacja_dialog.h"
 #include "app/home/home_ekran.h"
 #include "app/home/link.h"
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 #include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"

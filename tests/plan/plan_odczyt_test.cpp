@@ -1,5 +1,5 @@
-#include "app/plan/json_czytnik.h"
-#include "app/plan/kody.h"
+#include "app/model/json_czytnik.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_odczyt.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/plan/plan_json.h"
 #include "app/plan/sesja_planu.h"
-#include "app/rooms/pomieszczenia_w_punkcie.h"
+#include "app/model/pomieszczenia_w_punkcie.h"
 #include "tests/plan/plan_test_pomoc.h"
 
 #include <QDir>

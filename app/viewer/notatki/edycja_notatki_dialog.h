@@ -1,7 +1,7 @@
 #pragma once
 // The edit dialog of an existing note and the appearance chooser (icon and colour) it embeds.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 #include "app/viewer/notatki/szkic_notatki.h"
 #include "app/viewer/notatki/wybor_pliku.h"
 #include "app/viewer/notatki/zalaczniki.h"

@@ -1,6 +1,6 @@
 #include "app/viewer/notatki/lista_notatek.h"
 
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 
 #include <algorithm>
 #include <cmath>

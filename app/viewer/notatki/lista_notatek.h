@@ -2,7 +2,7 @@
 // What the notes list shows: the visible notes in number order, the content chips, the search,
 // and the texts of the PDF photo options.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 #include <QList>
 #include <QSet>

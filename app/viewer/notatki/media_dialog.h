@@ -2,7 +2,7 @@
 // Opening a note's files with the system's default application, and the full-size viewers of
 // a photo and of a voice note opened from the notes list.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 #include "app/viewer/notatki/zalaczniki.h"
 
 #include <QDialog>

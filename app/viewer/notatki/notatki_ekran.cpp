@@ -2,9 +2,9 @@
 
 #include "app/diag/dziennik.h"
 #include "app/diag/komunikaty.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_pliki.h"
-#include "app/rooms/pomieszczenia_w_punkcie.h"
+#include "app/model/pomieszczenia_w_punkcie.h"
 #include "app/viewer/notatki/edycja_notatki_dialog.h"
 #include "app/viewer/notatki/lista_notatek.h"
 #include "app/viewer/notatki/media_dialog.h"

@@ -1,7 +1,7 @@
 #include "app/viewer/notatki/notatki_lista_dialog.h"
 
 #include "app/diag/komunikaty.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/viewer/notatki/note_style.h"
 #include "app/viewer/notatki/plan_notatek.h"
 #include "app/viewer/notatki/zalaczniki.h"

@@ -2,7 +2,7 @@
 // The notes list: search, content chips, one row per note, the note menu, and the PDF photo
 // options section.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 #include "app/viewer/notatki/lista_notatek.h"
 #include "app/viewer/notatki/ustawienia_miniatur.h"
 

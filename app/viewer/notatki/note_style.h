@@ -2,7 +2,7 @@
 // How a note looks: its icon, its colour by content or by choice, the chooser's palette, and
 // the size of the number drawn inside its mark.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 #include <QColor>
 #include <QList>

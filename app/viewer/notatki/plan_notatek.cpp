@@ -1,7 +1,7 @@
 #include "app/viewer/notatki/plan_notatek.h"
 
 #include "app/diag/dziennik.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/viewer/notatki/zalaczniki.h"
 
 #include <QDir>

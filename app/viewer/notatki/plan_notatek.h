@@ -3,8 +3,8 @@
 // through it as plan session commands: adding a new note, replacing an edited one, deleting one
 // with its files.
 
-#include "app/plan/pomieszczenie.h"
-#include "app/plan/rekordy.h"
+#include "app/model/pomieszczenie.h"
+#include "app/model/rekordy.h"
 #include "app/plan/sesja_planu.h"
 #include "app/viewer/notatki/szkic_notatki.h"
 

@@ -1,6 +1,6 @@
 #include "app/viewer/notatki/podglad_notatki_dialog.h"
 
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/viewer/notatki/lista_notatek.h"
 #include "app/viewer/notatki/media_dialog.h"
 #include "app/viewer/notatki/plan_notatek.h"

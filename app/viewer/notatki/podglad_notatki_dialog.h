@@ -1,7 +1,7 @@
 #pragma once
 // The note preview a tap on a mark opens, and deleting a note after asking.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 #include "app/viewer/notatki/zalaczniki.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "app/viewer/notatki/szkic_notatki.h"
 
 #include "app/diag/dziennik.h"
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/plan/plan_pliki.h"
 #include "app/viewer/notatki/zalaczniki.h"
 

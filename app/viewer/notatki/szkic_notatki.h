@@ -3,7 +3,7 @@
 // while its editor is open (text, photo, voice note, video, the files made so far), and the
 // changes of an existing note in the edit dialog.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 #include "app/viewer/notatki/geo.h"
 #include "app/viewer/notatki/voice.h"
 

@@ -2,7 +2,7 @@
 // Painting of notes on a page: the numbered mark with its voice badge and highlight ring, the
 // photo thumbnail beside the pin, and the pending pin; plus the hit tests of the marks.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 #include "app/viewer/notatki/miniatury.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 // drawing the whole page anew shows: overlapping marks, thumbnails under marks, the highlight
 // ring, hidden types, stacking order and the page's edges, at whole and fractional pixel ratios.
 
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 #include "app/viewer/notatki/obraz_notatek.h"
 #include "pomoc.h"
 #include "../../support/qt_app.h"

@@ -2,7 +2,7 @@
 // Helpers of the notes tests: notes built in one line, real JPEGs written by Qt, an EXIF
 // orientation tag put in front of them, and waiting for queued channel answers.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

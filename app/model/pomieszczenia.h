@@ -2,6 +2,8 @@
 // Room outline geometry: pure functions over flat coordinate lists (x0, y0, x1, y1, …) in PDF
 // points of the unrotated page (origin bottom-left, y up), and the look-up of room parameters.
 
+#include "app/model/punkty.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,12 +13,6 @@
 using Wspolrzedne = std::vector<double>;
 // Named room parameters in insertion order (key, value), both free text.
 using ParametryPomieszczenia = std::vector<std::pair<QString, QString>>;
-
-struct PunktPdf {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const PunktPdf&, const PunktPdf&) = default;
-};
 
 // Bounding rectangle; top is the smallest y, bottom the largest.
 struct ObrysPdf {

@@ -1,4 +1,4 @@
-#include "app/rooms/pomieszczenia_w_punkcie.h"
+#include "app/model/pomieszczenia_w_punkcie.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/rooms/pomieszczenia.h"
+#include "app/model/pomieszczenia.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 // form it needs, so big documents are read into records without building a tree first. It
 // refuses exactly what parseJson refuses (depth, invalid UTF-8, numbers out of range, syntax).
 
-#include "app/plan/json_dom.h"
+#include "app/model/json_dom.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The annotation records of a plan: notes (numbered pins) and strokes (ink and measured lines).
 
-#include "app/plan/json_dom.h"
+#include "app/model/json_dom.h"
 
 #include <QList>
 #include <QString>

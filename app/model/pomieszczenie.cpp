@@ -1,6 +1,6 @@
-#include "app/plan/pomieszczenie.h"
+#include "app/model/pomieszczenie.h"
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 
 Pomieszczenie::Pomieszczenie(int64_t id_, int page_, std::vector<double> pts_, QString oznaczenie_, int rgb_,

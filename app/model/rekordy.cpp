@@ -1,6 +1,6 @@
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 
 #include <cmath>
 #include <limits>

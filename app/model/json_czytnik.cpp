@@ -1,4 +1,4 @@
-#include "app/plan/json_czytnik.h"
+#include "app/model/json_czytnik.h"
 
 #include <bit>
 #include <charconv>

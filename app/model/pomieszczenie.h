@@ -1,8 +1,8 @@
 #pragma once
-// A room outline of a plan: the record and its JSON form (geometry lives in app/rooms).
+// A room outline of a plan: the record and its JSON form (its geometry is in pomieszczenia.h).
 
-#include "app/plan/json_dom.h"
-#include "app/rooms/pomieszczenia.h"
+#include "app/model/json_dom.h"
+#include "app/model/pomieszczenia.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/plan/kody.h"
+#include "app/model/kody.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Which room a point lies in, and snapping a point to the outlines of the plan's rooms.
 
-#include "app/plan/pomieszczenie.h"
-#include "app/rooms/pomieszczenia.h"
+#include "app/model/pomieszczenie.h"
+#include "app/model/pomieszczenia.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "app/plan/json_dom.h"
+#include "app/model/json_dom.h"
 
 #include <gtest/gtest.h>
 

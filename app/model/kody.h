@@ -2,7 +2,7 @@
 // Code entries in note texts ("#OOG_012=342lx"): parsing, normalising, counting, and the
 // per-plan numbering state of codes.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 #include <QList>
 #include <QMap>
