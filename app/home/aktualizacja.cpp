@@ -13,54 +13,43 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include <nlohmann/json.hpp>
+#include "app/model/json_dom.h"
 
 #include <limits>
 #include <memory>
 
-using nlohmann::json;
-
 namespace {
 
-QString tekst(const json& obj, const char* klucz)
+QString tekst(const Json& obj, const char* klucz)
 {
-    const auto it = obj.find(klucz);
-    if (it == obj.end() || !it->is_string())
+    const Json* v = obj.find(klucz);
+    if (!v || !v->isString())
         return {};
-    return QString::fromStdString(it->get<std::string>()).trimmed();
+    return v->qstr().trimmed();
 }
 
 // An integer, or text holding one; anything else (or a negative count) counts as absent.
-std::optional<qint64> liczbaBajtow(const json& obj, const char* klucz)
+// Integers beyond 64 bits are read as doubles, so they count as absent too.
+std::optional<qint64> liczbaBajtow(const Json& obj, const char* klucz)
 {
-    const auto it = obj.find(klucz);
-    if (it == obj.end())
+    const Json* v = obj.find(klucz);
+    if (!v)
         return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return static_cast<qint64>(v);
-    }
-    if (it->is_number_integer()) {
-        const auto v = it->get<std::int64_t>();
-        return v < 0 ? std::nullopt : std::optional<qint64>(v);
-    }
-    if (it->is_string()) {
+    if (v->isInt())
+        return v->asInt() < 0 ? std::nullopt : std::optional<qint64>(v->asInt());
+    if (v->isString()) {
         bool ok = false;
-        const qint64 v = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok && v >= 0)
-            return v;
+        const qint64 n = v->qstr().trimmed().toLongLong(&ok);
+        if (ok && n >= 0)
+            return n;
     }
     return std::nullopt;
 }
 
-const json* obiekt(const json& obj, const char* klucz)
+const Json* obiekt(const Json& obj, const char* klucz)
 {
-    const auto it = obj.find(klucz);
-    if (it == obj.end() || !it->is_object())
-        return nullptr;
-    return &*it;
+    const Json* v = obj.find(klucz);
+    return v && v->isObject() ? v : nullptr;
 }
 
 QString strona(const QString& podana) { return podana.isEmpty() ? stronaProducenta() : podana; }
@@ -94,8 +83,13 @@ std::optional<Wydanie> wydanieZTekstu(const QByteArray& tresc)
     const QString t = dekoder(tresc);
     if (dekoder.hasError())
         return std::nullopt;
-    const json doc = json::parse(t.toStdString(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    Json doc;
+    try {
+        doc = parseJson(t.toStdString());
+    } catch (const BladJson&) {
+        return std::nullopt;
+    }
+    if (!doc.isObject())
         return std::nullopt;
     Wydanie w;
     w.wersja = tekst(doc, "wersja");
@@ -104,12 +98,12 @@ std::optional<Wydanie> wydanieZTekstu(const QByteArray& tresc)
         return std::nullopt;
     w.bajty = liczbaBajtow(doc, "bajty");
     w.data = tekst(doc, "data");
-    if (const json* win = obiekt(doc, "windows")) {
-        if (const json* inst = obiekt(*win, "instalator")) {
+    if (const Json* win = obiekt(doc, "windows")) {
+        if (const Json* inst = obiekt(*win, "instalator")) {
             w.plikInstalatora = tekst(*inst, "plik");
             w.bajtyInstalatora = liczbaBajtow(*inst, "bajty");
         }
-        if (const json* port = obiekt(*win, "portable")) {
+        if (const Json* port = obiekt(*win, "portable")) {
             w.plikPortable = tekst(*port, "plik");
             w.bajtyPortable = liczbaBajtow(*port, "bajty");
         }

@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QSettings>
 
-#include <nlohmann/json.hpp>
+#include "app/model/json_dom.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -215,41 +215,43 @@ QString LockOwner::ago() const
 
 QString trescBlokady(const QString& id, const QString& nazwa, qint64 ts)
 {
-    nlohmann::ordered_json j;
-    j["id"] = id.toStdString();
-    j["name"] = nazwa.toStdString();
-    j["ts"] = ts;
-    return QString::fromStdString(j.dump());
+    return QString::fromStdString(
+        zapiszJson(Json(Json::Obiekt{{"id", Json(id)}, {"name", Json(nazwa)}, {"ts", Json(static_cast<int64_t>(ts))}})));
 }
 
 std::optional<LockOwner> odczytajBlokade(const QString& tekst)
 {
     if (tekst.trimmed().isEmpty())
         return std::nullopt;
-    const auto j = nlohmann::json::parse(tekst.toStdString(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
+    Json j;
+    try {
+        j = parseJson(tekst.toStdString());
+    } catch (const BladJson&) {
+        return std::nullopt;
+    }
+    if (!j.isObject())
         return std::nullopt;
     LockOwner o;
     o.name = QStringLiteral("inne urządzenie");
-    if (const auto it = j.find("id"); it != j.end()) {
-        if (!it->is_string())
+    if (const Json* v = j.find("id")) {
+        if (!v->isString())
             return std::nullopt;
-        o.id = QString::fromStdString(it->get<std::string>());
+        o.id = v->qstr();
     }
-    if (const auto it = j.find("name"); it != j.end()) {
-        if (!it->is_string())
+    if (const Json* v = j.find("name")) {
+        if (!v->isString())
             return std::nullopt;
-        o.name = QString::fromStdString(it->get<std::string>());
+        o.name = v->qstr();
     }
-    if (const auto it = j.find("ts"); it != j.end()) {
+    if (const Json* v = j.find("ts")) {
         // Far outside any clock: not a lock this program wrote (and no overflow in the ages).
         constexpr std::int64_t kMaksTs = 1'000'000'000'000'000;
-        if (it->is_number_integer() && !it->is_number_unsigned()) {
-            o.ts = it->get<std::int64_t>();
+        if (v->isInt()) {
+            o.ts = v->asInt();
             if (o.ts > kMaksTs || o.ts < -kMaksTs)
                 return std::nullopt;
-        } else if (it->is_number()) {
-            const double d = it->get<double>();
+        } else if (v->isDouble()) {
+            const double d = v->asDouble();
             if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(kMaksTs))
                 return std::nullopt;
             o.ts = static_cast<qint64>(d);

@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
-#include <nlohmann/json.hpp>
+#include "app/model/json_dom.h"
 
 namespace {
 
@@ -32,24 +33,30 @@ QString staryPlikUstawienProjektu(const QString& folder) { return QDir(folder).f
 
 std::optional<UstawieniaProjektu> ustawieniaZJson(const QByteArray& tekst)
 {
-    const auto j = nlohmann::json::parse(tekst.constBegin(), tekst.constEnd(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
+    Json j;
+    try {
+        j = parseJson(std::string_view(tekst.constData(), static_cast<size_t>(tekst.size())));
+    } catch (const BladJson&) {
         return std::nullopt;
-    if (const auto w = j.find("wersja"); w != j.end()) {
-        if ((w->is_number_integer() && w->get<long long>() > 1) || (w->is_number_unsigned() && w->get<unsigned long long>() > 1))
+    }
+    if (!j.isObject())
+        return std::nullopt;
+    // A later format (an integer version above 1, also one beyond 64 bits) is not read.
+    if (const Json* w = j.find("wersja")) {
+        if ((w->isInt() && w->asInt() > 1) || (w->isDouble() && w->asDouble() >= 9223372036854775808.0))
             return std::nullopt;
     }
     UstawieniaProjektu u;
     bool ok = true;
     const auto pole = [&](const char* klucz, QString& cel) {
-        const auto it = j.find(klucz);
-        if (it == j.end())
+        const Json* v = j.find(klucz);
+        if (!v)
             return;
-        if (!it->is_string()) {
+        if (!v->isString()) {
             ok = false;
             return;
         }
-        cel = QString::fromStdString(it->get<std::string>());
+        cel = v->qstr();
     };
     pole("nazwaProjektu", u.nazwaProjektu);
     pole("numerProjektu", u.numerProjektu);
@@ -89,19 +96,23 @@ std::optional<UstawieniaProjektu> wczytajUstawieniaProjektu(const QString& folde
 
 QByteArray ustawieniaDoJson(const UstawieniaProjektu& u)
 {
-    nlohmann::ordered_json j;
-    j["wersja"] = 1;
-    j["nazwaProjektu"] = u.nazwaProjektu.toStdString();
-    j["numerProjektu"] = u.numerProjektu.toStdString();
-    j["wykonawca"] = u.wykonawca.toStdString();
-    j["pomiaryWykonal1"] = u.pomiaryWykonal1.toStdString();
-    j["pomiaryWykonal2"] = u.pomiaryWykonal2.toStdString();
-    j["miernikLux"] = u.miernikLux.toStdString();
-    j["miernikIpz"] = u.miernikIpz.toStdString();
-    j["miernikRcd"] = u.miernikRcd.toStdString();
-    j["miernikRizo"] = u.miernikRizo.toStdString();
-    j["miernikRez"] = u.miernikRez.toStdString();
-    return QByteArray::fromStdString(j.dump(2));
+    // One member a line, indented by two spaces: the file is meant to be read and edited by hand.
+    const std::pair<const char*, const QString*> pola[] = {
+        {"nazwaProjektu", &u.nazwaProjektu},     {"numerProjektu", &u.numerProjektu},
+        {"wykonawca", &u.wykonawca},             {"pomiaryWykonal1", &u.pomiaryWykonal1},
+        {"pomiaryWykonal2", &u.pomiaryWykonal2}, {"miernikLux", &u.miernikLux},
+        {"miernikIpz", &u.miernikIpz},           {"miernikRcd", &u.miernikRcd},
+        {"miernikRizo", &u.miernikRizo},         {"miernikRez", &u.miernikRez},
+    };
+    std::string t = "{\n  \"wersja\": 1";
+    for (const auto& [klucz, wartosc] : pola) {
+        t += ",\n  ";
+        dopiszNapisJson(std::string_view(klucz), t);
+        t += ": ";
+        dopiszNapisJson(std::string_view(wartosc->toStdString()), t);
+    }
+    t += "\n}";
+    return QByteArray::fromStdString(t);
 }
 
 bool zapiszUstawieniaProjektu(const QString& folder, const UstawieniaProjektu& u)
@@ -109,10 +120,9 @@ bool zapiszUstawieniaProjektu(const QString& folder, const UstawieniaProjektu& u
     if (folder.isEmpty() || !QDir(folder).mkpath(QStringLiteral("zalaczniki")))
         return false;
     const QByteArray tekst = ustawieniaDoJson(u);
-    QFile f(plikUstawienProjektu(folder));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A temporary file of its own, renamed over the old one: two writers never tear the file.
+    QSaveFile f(plikUstawienProjektu(folder));
+    if (!f.open(QIODevice::WriteOnly))
         return false;
-    const bool zapisany = f.write(tekst) == tekst.size() && f.flush();
-    f.close();
-    return zapisany && f.error() == QFileDevice::NoError;
+    return f.write(tekst) == tekst.size() && f.commit();
 }

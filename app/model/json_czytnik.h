@@ -85,6 +85,15 @@ public:
     bool logiczna();
     void null();
 
+    // Where the next value starts (white space skipped), and where the last value taken ended:
+    // the bytes between are that value's text exactly as it stands in the input.
+    const char* poczatekWartosci()
+    {
+        spacje();
+        return p_;
+    }
+    const char* pozycja() const { return p_; }
+
     Json wartosc();  // any value as a tree (duplicate keys as parseJson keeps them)
     void pomin();    // any value, checked and dropped
     void koniec();   // nothing but white space may follow

@@ -1,8 +1,7 @@
 #include "app/model/json_dom.h"
 
-#include <fmt/format.h>
-
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -141,34 +140,6 @@ void dwieCyfry(char* p, uint32_t v)
     return koniec;
 }
 
-// Number of decimal digits of v > 0.
-int liczbaCyfr(uint64_t v)
-{
-    static constexpr uint64_t kPotegi[] = {1ULL,
-                                           10ULL,
-                                           100ULL,
-                                           1000ULL,
-                                           10000ULL,
-                                           100000ULL,
-                                           1000000ULL,
-                                           10000000ULL,
-                                           100000000ULL,
-                                           1000000000ULL,
-                                           10000000000ULL,
-                                           100000000000ULL,
-                                           1000000000000ULL,
-                                           10000000000000ULL,
-                                           100000000000000ULL,
-                                           1000000000000000ULL,
-                                           10000000000000000ULL,
-                                           100000000000000000ULL,
-                                           1000000000000000000ULL,
-                                           10000000000000000000ULL};
-    // Bits times log10(2) (1233 / 4096) is the digit count or one less.
-    const int t = ((64 - std::countl_zero(v)) * 1233) >> 12;
-    return t + (v >= kPotegi[t] ? 1 : 0);
-}
-
 } // namespace
 
 void dopiszNapisJson(std::string_view s, std::string& out)
@@ -223,27 +194,25 @@ char* zapiszDouble(double d, char* buf)
         std::memcpy(p, "0.0", 3);
         return p + 3;
     }
-    // Shortest digits that read back to the same double (the library's Dragonbox), laid out
-    // fixed for exponents -7 < e < 21 and exponential otherwise, always readable as a double.
-    const auto dziesietna = fmt::detail::dragonbox::to_decimal(std::fabs(d));
-    const int cyfrZnaczacych = liczbaCyfr(dziesietna.significand);
-    const int wykladnikPierwszej = dziesietna.exponent + cyfrZnaczacych - 1;
-    if (wykladnikPierwszej >= 0 && wykladnikPierwszej < 21 && cyfrZnaczacych > wykladnikPierwszej + 1) {
-        // The usual case, "1234.5678": all digits written one place right, the integer part
-        // moved back over the gap, the point put in.
-        const int calkowite = wykladnikPierwszej + 1;
-        char* const koniec = p + cyfrZnaczacych + 1;
-        cyfryOdKonca(dziesietna.significand, koniec);
-        for (int i = 0; i < calkowite; ++i)
-            p[i] = p[i + 1];
-        p[calkowite] = '.';
-        return koniec;
-    }
-    char cyfryBuf[24];
-    char* const koniecCyfr = cyfryBuf + sizeof cyfryBuf;
-    const char* cyfry = cyfryOdKonca(dziesietna.significand, koniecCyfr);
-    const int n = static_cast<int>(koniecCyfr - cyfry);
-    const int wykladnik = dziesietna.exponent + n - 1;
+    // The shortest digits that read back to the same double, as the standard library gives them
+    // in scientific form ("1.2345e+03"), laid out fixed for exponents -7 < e < 21 and exponential
+    // otherwise, always readable as a double.
+    char naukowa[40];
+    const auto wynik = std::to_chars(naukowa, naukowa + sizeof naukowa, std::fabs(d), std::chars_format::scientific);
+    char cyfry[24];
+    int n = 0;
+    const char* q = naukowa;
+    cyfry[n++] = *q++;
+    if (*q == '.')
+        for (++q; *q != 'e'; ++q)
+            cyfry[n++] = *q;
+    ++q;  // 'e'
+    const bool ujemny = *q++ == '-';
+    int wykladnik = 0;
+    for (; q != wynik.ptr; ++q)
+        wykladnik = wykladnik * 10 + (*q - '0');
+    if (ujemny)
+        wykladnik = -wykladnik;
     if (wykladnik >= 21 || wykladnik < -6) {
         *p++ = cyfry[0];
         if (n > 1) {

@@ -1,7 +1,7 @@
 #pragma once
 // A room outline of a plan: the record and its JSON form (its geometry is in pomieszczenia.h).
 
-#include "app/model/json_dom.h"
+#include "app/model/opis_rekordu.h"
 #include "app/model/pomieszczenia.h"
 
 #include <QString>
@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,5 +42,6 @@ struct Pomieszczenie {
     static Pomieszczenie fromJson(const Json& j);
     // The same rules with "pts" given apart, as Stroke::zPol takes it.
     static Pomieszczenie zPol(const Json& j, const std::vector<double>* punkty);
+    static std::span<const std::string_view> klucze();
     friend bool operator==(const Pomieszczenie&, const Pomieszczenie&) = default;
 };

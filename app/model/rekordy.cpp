@@ -36,47 +36,14 @@ int64_t naInt64(double d)
     return static_cast<int64_t>(d);
 }
 
-const Json& wymagane(const Json& j, const char* klucz)
+void brak(std::string_view klucz)
 {
-    const Json* v = j.find(klucz);
-    if (!v || v->isNull())
-        throw BladRekordu(std::string("brak pola \"") + klucz + "\"");
-    return *v;
+    throw BladRekordu("brak pola \"" + std::string(klucz) + "\"");
 }
 
-static void zlyTyp(const char* klucz)
+void zlyTyp(std::string_view klucz)
 {
-    throw BladRekordu(std::string("zły typ pola \"") + klucz + "\"");
-}
-
-std::optional<QString> napisLubNull(const Json& j, const char* klucz)
-{
-    const Json* v = j.find(klucz);
-    if (!v || v->isNull())
-        return std::nullopt;
-    if (!v->isString())
-        zlyTyp(klucz);
-    return v->qstr();
-}
-
-std::optional<int64_t> calkowitaLubNull(const Json& j, const char* klucz)
-{
-    const Json* v = j.find(klucz);
-    if (!v || v->isNull())
-        return std::nullopt;
-    if (!v->isInt())
-        zlyTyp(klucz);
-    return v->asInt();
-}
-
-std::optional<double> liczbaLubNull(const Json& j, const char* klucz)
-{
-    const Json* v = j.find(klucz);
-    if (!v || v->isNull())
-        return std::nullopt;
-    if (!v->isNumber())
-        zlyTyp(klucz);
-    return v->asDouble();
+    throw BladRekordu("zły typ pola \"" + std::string(klucz) + "\"");
 }
 
 void dopiszPunkty(const std::vector<double>& pts, std::string& out)
@@ -98,122 +65,74 @@ void dopiszPunkty(const std::vector<double>& pts, std::string& out)
     out.append(blok, p);
 }
 
-std::vector<double> punkty(const Json& j, const char* klucz)
-{
-    const Json& v = wymagane(j, klucz);
-    if (!v.isArray())
-        zlyTyp(klucz);
-    std::vector<double> pts;
-    pts.reserve(v.arr().size());
-    for (const Json& e : v.arr()) {
-        if (!e.isNumber())
-            zlyTyp(klucz);
-        pts.push_back(e.asDouble());
-    }
-    return pts;
-}
-
 } // namespace pole
+
+QString opis::jakoTekst(const Json& v)
+{
+    switch (v.typ()) {
+    case Json::Typ::String: return v.qstr();
+    case Json::Typ::Int: return QString::number(v.asInt());
+    case Json::Typ::Null: return QStringLiteral("null");
+    case Json::Typ::Bool: return v.asBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::Typ::Double: {
+        std::string s;
+        dopiszDouble(v.asDouble(), s);
+        return QString::fromStdString(s);
+    }
+    default: return QString::fromStdString(zapiszJson(v));
+    }
+}
 
 namespace {
 
-std::optional<int> obetnij(std::optional<double> d)
-{
-    if (!d)
-        return std::nullopt;
-    return pole::naInt(*d);
-}
+using namespace opis;
 
-Json liczbyPunktow(const std::vector<double>& pts)
+// The file's fields of a note, in the order they are written.
+constexpr auto kPolaNotatki = std::tuple{
+    wymagane<&Note::id, CalkowitaScisla>("id"),
+    opcjonalne<&Note::nr, Obcieta>("nr"),
+    wymagane<&Note::page, CalkowitaScisla>("page"),
+    wymagane<&Note::x, Rzeczywista>("x"),
+    wymagane<&Note::y, Rzeczywista>("y"),
+    wymagane<&Note::text, Napis>("text"),
+    opcjonalne<&Note::photo, Napis, Zapis::NullGdyBrak>("photo"),
+    opcjonalne<&Note::ts, CalkowitaScisla>("ts"),
+    opcjonalne<&Note::photoTs, CalkowitaScisla, Zapis::NullGdyBrak>("photoTs"),
+    opcjonalne<&Note::audio, Napis, Zapis::NullGdyBrak>("audio"),
+    opcjonalne<&Note::audioMs, Obcieta, Zapis::NullGdyBrak>("audioMs"),
+    opcjonalne<&Note::wideo, Napis, Zapis::GdyJest>("wideo"),
+    opcjonalne<&Note::icon, Obcieta, Zapis::GdyJest>("icon"),
+    opcjonalne<&Note::rgb, Obcieta, Zapis::GdyJest>("rgb"),
+    opcjonalne<&Note::oog, Napis, Zapis::GdyJest>("oog"),
+};
+constexpr auto kKluczeNotatki = klucze(kPolaNotatki);
+
+constexpr auto kPolaRysunku = std::tuple{
+    opcjonalne<&Stroke::id, Obcieta>("id"),
+    wymagane<&Stroke::page, Obcieta>("page"),
+    wymagane<&Stroke::pts, Punkty>("pts"),
+    wymagane<&Stroke::color, Obcieta>("color"),
+    wymagane<&Stroke::width, Rzeczywista>("width"),
+    opcjonalne<&Stroke::nazwa, Napis, Zapis::GdyJest>("nazwa"),
+};
+constexpr auto kKluczeRysunku = klucze(kPolaRysunku);
+
+bool brakWartosci(const Json& j, std::string_view klucz)
 {
-    Json::Tablica a;
-    a.reserve(pts.size());
-    for (double d : pts)
-        a.emplace_back(d);
-    return Json(std::move(a));
+    const Json* v = j.find(klucz);
+    return !v || v->isNull();
 }
 
 } // namespace
 
 Json Note::toJson() const
 {
-    Json::Obiekt o;
-    o.reserve(15);
-    o.emplace_back("id", Json(id));
-    o.emplace_back("nr", Json(nr));
-    o.emplace_back("page", Json(page));
-    o.emplace_back("x", Json(x));
-    o.emplace_back("y", Json(y));
-    o.emplace_back("text", Json(text));
-    o.emplace_back("photo", photo ? Json(*photo) : Json());
-    o.emplace_back("ts", Json(ts));
-    o.emplace_back("photoTs", photoTs ? Json(*photoTs) : Json());
-    o.emplace_back("audio", audio ? Json(*audio) : Json());
-    o.emplace_back("audioMs", audioMs ? Json(*audioMs) : Json());
-    if (wideo)
-        o.emplace_back("wideo", Json(*wideo));
-    if (icon)
-        o.emplace_back("icon", Json(*icon));
-    if (rgb)
-        o.emplace_back("rgb", Json(*rgb));
-    if (oog)
-        o.emplace_back("oog", Json(*oog));
-    return Json(std::move(o));
+    return drzewoRekordu(kPolaNotatki, *this);
 }
 
 void Note::dopiszJson(std::string& out) const
 {
-    auto napisLubNull = [&out](const std::optional<QString>& v) {
-        if (v)
-            dopiszNapisJson(*v, out);
-        else
-            out += "null";
-    };
-    auto liczbaLubNull = [&out](const auto& v) {
-        if (v)
-            dopiszInt(*v, out);
-        else
-            out += "null";
-    };
-    out += "{\"id\":";
-    dopiszInt(id, out);
-    out += ",\"nr\":";
-    dopiszInt(nr, out);
-    out += ",\"page\":";
-    dopiszInt(page, out);
-    out += ",\"x\":";
-    dopiszDouble(x, out);
-    out += ",\"y\":";
-    dopiszDouble(y, out);
-    out += ",\"text\":";
-    dopiszNapisJson(text, out);
-    out += ",\"photo\":";
-    napisLubNull(photo);
-    out += ",\"ts\":";
-    dopiszInt(ts, out);
-    out += ",\"photoTs\":";
-    liczbaLubNull(photoTs);
-    out += ",\"audio\":";
-    napisLubNull(audio);
-    out += ",\"audioMs\":";
-    liczbaLubNull(audioMs);
-    if (wideo) {
-        out += ",\"wideo\":";
-        dopiszNapisJson(*wideo, out);
-    }
-    if (icon) {
-        out += ",\"icon\":";
-        dopiszInt(*icon, out);
-    }
-    if (rgb) {
-        out += ",\"rgb\":";
-        dopiszInt(*rgb, out);
-    }
-    if (oog) {
-        out += ",\"oog\":";
-        dopiszNapisJson(*oog, out);
-    }
-    out += '}';
+    dopiszRekord(kPolaNotatki, *this, out);
 }
 
 Note Note::fromJson(const Json& j)
@@ -221,66 +140,28 @@ Note Note::fromJson(const Json& j)
     if (!j.isObject())
         throw BladRekordu("notatka nie jest obiektem");
     Note n;
-    const Json& id = pole::wymagane(j, "id");
-    const Json& page = pole::wymagane(j, "page");
-    const Json& x = pole::wymagane(j, "x");
-    const Json& y = pole::wymagane(j, "y");
-    const Json& text = pole::wymagane(j, "text");
-    if (!id.isInt() || !page.isInt() || !x.isNumber() || !y.isNumber() || !text.isString())
-        throw BladRekordu("notatka ma pole złego typu");
-    n.id = id.asInt();
-    n.page = pole::naInt(static_cast<double>(page.asInt()));
-    n.x = x.asDouble();
-    n.y = y.asDouble();
-    n.text = kanonizujKody(text.qstr());
-    n.photo = pole::napisLubNull(j, "photo");
-    n.audio = pole::napisLubNull(j, "audio");
-    n.wideo = pole::napisLubNull(j, "wideo");
-    if (auto oog = pole::napisLubNull(j, "oog"))
-        n.oog = normNumerKodu(*oog);
-    n.photoTs = pole::calkowitaLubNull(j, "photoTs");
-    n.ts = pole::calkowitaLubNull(j, "ts").value_or(n.id);
-    n.audioMs = obetnij(pole::liczbaLubNull(j, "audioMs"));
-    n.icon = obetnij(pole::liczbaLubNull(j, "icon"));
-    n.rgb = obetnij(pole::liczbaLubNull(j, "rgb"));
-    if (const Json* nr = j.find("nr"); nr && nr->isInt())
-        n.nr = nr->asInt();
-    else
-        n.nr = pole::naInt64(pole::liczbaLubNull(j, "nr").value_or(0));
+    czytajRekord(kPolaNotatki, j, n);
+    n.text = kanonizujKody(n.text);
+    if (n.oog)
+        n.oog = normNumerKodu(*n.oog);
+    if (brakWartosci(j, "ts"))
+        n.ts = n.id;
     return n;
+}
+
+std::span<const std::string_view> Note::klucze()
+{
+    return kKluczeNotatki;
 }
 
 Json Stroke::toJson() const
 {
-    Json::Obiekt o;
-    o.reserve(6);
-    o.emplace_back("id", Json(id));
-    o.emplace_back("page", Json(page));
-    o.emplace_back("pts", liczbyPunktow(pts));
-    o.emplace_back("color", Json(color));
-    o.emplace_back("width", Json(width));
-    if (!nazwa.isEmpty())
-        o.emplace_back("nazwa", Json(nazwa));
-    return Json(std::move(o));
+    return drzewoRekordu(kPolaRysunku, *this);
 }
 
 void Stroke::dopiszJson(std::string& out) const
 {
-    out += "{\"id\":";
-    dopiszInt(id, out);
-    out += ",\"page\":";
-    dopiszInt(page, out);
-    out += ",\"pts\":";
-    pole::dopiszPunkty(pts, out);
-    out += ",\"color\":";
-    dopiszInt(color, out);
-    out += ",\"width\":";
-    dopiszDouble(width, out);
-    if (!nazwa.isEmpty()) {
-        out += ",\"nazwa\":";
-        dopiszNapisJson(nazwa, out);
-    }
-    out += '}';
+    dopiszRekord(kPolaRysunku, *this, out);
 }
 
 Stroke Stroke::fromJson(const Json& j)
@@ -293,17 +174,14 @@ Stroke Stroke::zPol(const Json& j, const std::vector<double>* punkty)
     if (!j.isObject())
         throw BladRekordu("rysunek nie jest obiektem");
     Stroke s;
-    const Json& page = pole::wymagane(j, "page");
-    const Json& color = pole::wymagane(j, "color");
-    const Json& width = pole::wymagane(j, "width");
-    if (!page.isNumber() || !color.isNumber() || !width.isNumber())
-        throw BladRekordu("rysunek ma pole złego typu");
-    s.page = pole::naInt(page.asDouble());
-    s.color = color.isInt() ? color.asInt() : pole::naInt64(color.asDouble());
-    s.width = width.asDouble();
-    s.pts = punkty ? *punkty : pole::punkty(j, "pts");
-    if (auto id = pole::liczbaLubNull(j, "id"))
-        s.id = j.find("id")->isInt() ? j.find("id")->asInt() : pole::naInt64(*id);
-    s.nazwa = pole::napisLubNull(j, "nazwa").value_or(QString());
+    // A reader that took "pts" already gives the numbers apart.
+    czytajRekord(kPolaRysunku, j, s, punkty ? "pts" : std::string_view());
+    if (punkty)
+        s.pts = *punkty;
     return s;
+}
+
+std::span<const std::string_view> Stroke::klucze()
+{
+    return kKluczeRysunku;
 }

@@ -1,20 +1,16 @@
 #pragma once
 // The annotation records of a plan: notes (numbered pins) and strokes (ink and measured lines).
 
-#include "app/model/json_dom.h"
+#include "app/model/opis_rekordu.h"
 
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
-
-// A record that cannot be read from its JSON form.
-class BladRekordu : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct Note {
     int64_t id = 0;
@@ -38,6 +34,8 @@ struct Note {
     void dopiszJson(std::string& out) const;
     // Throws BladRekordu for a missing or mistyped required field.
     static Note fromJson(const Json& j);
+    // The keys the record reads; a reader may leave every other member out of `j`.
+    static std::span<const std::string_view> klucze();
     friend bool operator==(const Note&, const Note&) = default;
 };
 
@@ -56,22 +54,6 @@ struct Stroke {
     // The same rules with "pts" given apart when a reader took it as a list of numbers already
     // (then `j` holds no "pts").
     static Stroke zPol(const Json& j, const std::vector<double>* punkty);
+    static std::span<const std::string_view> klucze();
     friend bool operator==(const Stroke&, const Stroke&) = default;
 };
-
-// A text as a quoted JSON string, the way Json(text) is written.
-void dopiszNapisJson(const QString& s, std::string& out);
-
-// Helpers shared by the record readers: typed fields with the file's tolerance rules.
-namespace pole {
-// A number truncated toward zero into the int range (clamped at its ends).
-int naInt(double d);
-int64_t naInt64(double d);
-const Json& wymagane(const Json& j, const char* klucz);
-std::optional<QString> napisLubNull(const Json& j, const char* klucz);
-std::optional<int64_t> calkowitaLubNull(const Json& j, const char* klucz);
-std::optional<double> liczbaLubNull(const Json& j, const char* klucz);
-std::vector<double> punkty(const Json& j, const char* klucz);
-// A list of points as a JSON array of doubles.
-void dopiszPunkty(const std::vector<double>& pts, std::string& out);
-} // namespace pole

@@ -1,7 +1,9 @@
 #include "app/plan/json_sync.h"
 
 #include "app/model/kody.h"
+#include "app/plan/blokada_pliku.h"
 #include "app/plan/plan_json.h"
+#include "app/plan/plan_odczyt.h"
 #include "app/plan/plan_pliki.h"
 
 #include <QDateTime>
@@ -10,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 
 WyborJson wybierzJson(const std::optional<QString>& sumaChmury, const std::optional<QString>& sumaLokalna,
                       const std::optional<QString>& sumaZnacznika)
@@ -34,121 +37,124 @@ WyborJson wybierzJson(const std::optional<QString>& sumaChmury, const std::optio
 
 namespace {
 
-// A list with each id once: a later record replaces the earlier one at its place.
+// Records of `inny` whose ids `nasz` lacks are appended. Ids are matched one to one: a side that
+// holds an id twice keeps both, and the other side's second record of an id the first holds once
+// is taken over as well.
 template <typename T>
-QList<T> bezPowtorzen(const QList<T>& lista, QHash<int64_t, qsizetype>& indeks)
+int przejmij(QList<T>& nasz, const QList<T>& inny)
 {
-    QList<T> wynik;
-    for (const T& r : lista) {
-        const auto it = indeks.constFind(r.id);
-        if (it != indeks.constEnd()) {
-            wynik[*it] = r;
-        } else {
-            indeks.insert(r.id, wynik.size());
-            wynik.append(r);
-        }
-    }
-    return wynik;
-}
-
-// Records of the other copy that cannot be read are skipped; the local plan loses nothing.
-template <typename T, typename F>
-int przejmij(const Json& inny, const char* klucz, QList<T>& lista, QHash<int64_t, qsizetype>& indeks, F dopuszczalny)
-{
-    const Json* a = inny.find(klucz);
-    if (!a || !a->isArray())
-        return 0;
+    QHash<int64_t, int> wolne;
+    wolne.reserve(nasz.size());
+    for (const T& r : nasz)
+        ++wolne[r.id];
     int ile = 0;
-    for (const Json& e : a->arr()) {
-        T r;
-        try {
-            r = T::fromJson(e);
-        } catch (const BladRekordu&) {
+    for (const T& r : inny) {
+        const auto it = wolne.find(r.id);
+        if (it != wolne.end() && *it > 0) {
+            --*it;
             continue;
         }
-        if (!dopuszczalny(r) || indeks.contains(r.id))
-            continue;
-        indeks.insert(r.id, lista.size());
-        lista.append(std::move(r));
+        nasz.append(r);
         ++ile;
     }
     return ile;
 }
 
-int64_t liczbaZ(const Json* v)
+} // namespace
+
+void przejmijNieczytelne(std::vector<NieczytelnyRekord>& nasze, const std::vector<NieczytelnyRekord>& inne)
 {
-    if (!v || !v->isNumber())
-        return 0;
-    return v->isInt() ? v->asInt() : pole::naInt64(v->asDouble());
+    for (const NieczytelnyRekord& r : inne) {
+        const bool jest = std::any_of(nasze.begin(), nasze.end(),
+                                      [&](const NieczytelnyRekord& n) { return n.tekst == r.tekst; });
+        if (!jest)
+            nasze.push_back({std::numeric_limits<qsizetype>::max(), r.tekst, r.powod});
+    }
 }
 
-} // namespace
+void ponumerujJakPrzyOtwarciu(PlanDokument& d)
+{
+    const auto [ln, lr] = migratePlanSeq(d.notes, d.strokes, {d.licznikNotatek, d.licznikRysunkow});
+    d.licznikNotatek = ln;
+    d.licznikRysunkow = lr;
+    d.licznikPomieszczen = migratePlanPomieszczenia(d.pomieszczenia, d.licznikPomieszczen);
+    scalInstalacje(d.kody, d.instalacje);
+    d.instalacje.clear();
+}
+
+WynikScalenia scalDokumenty(PlanDokument& nasz, const PlanDokument& inny)
+{
+    WynikScalenia w;
+    w.notatek = przejmij(nasz.notes, inny.notes);
+    w.rysunkow = przejmij(nasz.strokes, inny.strokes);
+    w.pomieszczen = przejmij(nasz.pomieszczenia, inny.pomieszczenia);
+    w.nieczytelneNotatki = static_cast<int>(inny.nieczytelne.notatki.size());
+    w.nieczytelne = static_cast<int>(inny.nieczytelne.ile());
+    przejmijNieczytelne(nasz.nieczytelne.rysunki, inny.nieczytelne.rysunki);
+    przejmijNieczytelne(nasz.nieczytelne.pomieszczenia, inny.nieczytelne.pomieszczenia);
+
+    nasz.licznikNotatek = std::max(nasz.licznikNotatek, inny.licznikNotatek);
+    nasz.licznikRysunkow = std::max(nasz.licznikRysunkow, inny.licznikRysunkow);
+    nasz.licznikPomieszczen = std::max(nasz.licznikPomieszczen, inny.licznikPomieszczen);
+    for (const Note& n : nasz.notes)
+        nasz.licznikNotatek = std::max(nasz.licznikNotatek, n.nr);
+    for (const Stroke& s : nasz.strokes)
+        nasz.licznikRysunkow = std::max(nasz.licznikRysunkow, s.id);
+    for (const Pomieszczenie& p : nasz.pomieszczenia)
+        nasz.licznikPomieszczen = std::max(nasz.licznikPomieszczen, p.id);
+    for (auto it = inny.kody.cbegin(); it != inny.kody.cend(); ++it)
+        if (nasz.kody.value(it.key(), 0) < it.value())
+            nasz.kody[it.key()] = it.value();
+    if (!nasz.kodOstatni || nasz.kodOstatni->isEmpty())
+        nasz.kodOstatni = inny.kodOstatni;
+    return w;
+}
+
+WynikScalenia scalPlanJson(const QString& pdfPath, std::string_view innyTekst)
+{
+    WynikScalenia w;
+    OdczytanyPlan inny;
+    try {
+        inny = odczytajPlanJson(innyTekst);
+    } catch (const BladJson& b) {
+        w.blad = innyTekst.find_first_not_of(" \t\r\n") == std::string_view::npos
+                     ? QStringLiteral("plik do scalenia jest pusty")
+                     : QStringLiteral("plik do scalenia nie jest poprawnym plikiem JSON (") + QString::fromUtf8(b.what()) +
+                           u')';
+        return w;
+    }
+    if (!inny.obiekt) {
+        w.blad = QStringLiteral("plik do scalenia nie jest plikiem notatek planu (brak obiektu JSON)");
+        return w;
+    }
+    if (inny.bladNotatek)
+        inny.dane.notes = std::move(inny.notatkiMimoBledu);
+    ponumerujJakPrzyOtwarciu(inny.dane);
+
+    const BlokadaPlanu blokada(pdfPath);
+    PlanDokument lokalny = wczytajPlan(pdfPath);
+    ponumerujJakPrzyOtwarciu(lokalny);
+    const size_t nieczytelneLokalne = lokalny.nieczytelne.ile();
+    const WynikScalenia scalone = scalDokumenty(lokalny, inny.dane);
+    w.notatek = scalone.notatek;
+    w.rysunkow = scalone.rysunkow;
+    w.pomieszczen = scalone.pomieszczen;
+    w.nieczytelneNotatki = scalone.nieczytelneNotatki;
+    w.nieczytelne = scalone.nieczytelne;
+    if (w.notatek == 0 && w.rysunkow == 0 && w.pomieszczen == 0 && lokalny.nieczytelne.ile() == nieczytelneLokalne)
+        return w;
+    // A none last code keeps the file's own; an empty one would drop it.
+    OpcjeZapisuPlanu opcje;
+    opcje.nieczytelne = &lokalny.nieczytelne;
+    savePlanJson(pdfPath, lokalny.notes, lokalny.strokes, lokalny.licznikNotatek, lokalny.licznikRysunkow,
+                 lokalny.kodOstatni, lokalny.kody, lokalny.pomieszczenia, lokalny.licznikPomieszczen, opcje);
+    return w;
+}
 
 WynikScalenia scalPlanJson(const QString& pdfPath, const QString& innyTekst)
 {
-    Json inny;
-    try {
-        inny = parseJson(innyTekst.toStdString());
-    } catch (const BladJson&) {
-        return {};
-    }
-    if (!inny.isObject())
-        return {};
-
-    const PlanDokument lokalny = wczytajPlan(pdfPath);
-    QHash<int64_t, qsizetype> iNotatek, iRysunkow, iPomieszczen;
-    QList<Note> notes = bezPowtorzen(lokalny.notes, iNotatek);
-    QList<Stroke> strokes = bezPowtorzen(lokalny.strokes, iRysunkow);
-    QList<Pomieszczenie> pomieszczenia = bezPowtorzen(lokalny.pomieszczenia, iPomieszczen);
-
-    WynikScalenia w;
-    w.notatek = przejmij(inny, "notatki", notes, iNotatek, [](const Note&) { return true; });
-    w.rysunkow = przejmij(inny, "rysunki", strokes, iRysunkow, [](const Stroke&) { return true; });
-    w.pomieszczen = przejmij(inny, "pomieszczenia", pomieszczenia, iPomieszczen,
-                             [](const Pomieszczenie& p) { return p.id >= 1; });
-    if (w.notatek == 0 && w.rysunkow == 0 && w.pomieszczen == 0)
-        return w;
-
-    int64_t ln = lokalny.licznikNotatek;
-    int64_t lr = lokalny.licznikRysunkow;
-    int64_t lp = lokalny.licznikPomieszczen;
-    LicznikiKodow kody = lokalny.kody;
-    std::optional<QString> kod = lokalny.kodOstatni;
-    if (const Json* l = inny.find("licznik"); l && l->isObject()) {
-        ln = std::max(ln, liczbaZ(l->find("notatka")));
-        lr = std::max(lr, liczbaZ(l->find("rysunek")));
-        lp = std::max(lp, liczbaZ(l->find("pomieszczenie")));
-        LicznikiKodow ichKody;
-        LicznikiKodow ichInstalacje;
-        for (const auto& [klucz, cel] : {std::pair{"kody", &ichKody}, std::pair{"instalacje", &ichInstalacje}}) {
-            const Json* k = l->find(klucz);
-            if (!k || !k->isObject())
-                continue;
-            for (const auto& [nazwa, v] : k->obj())
-                if (v.isNumber())
-                    cel->insert(QString::fromStdString(nazwa),
-                                static_cast<int>(std::clamp<int64_t>(liczbaZ(&v), 0, std::numeric_limits<int>::max())));
-        }
-        for (auto it = ichKody.cbegin(); it != ichKody.cend(); ++it)
-            if (kody.value(it.key(), 0) < it.value())
-                kody[it.key()] = it.value();
-        scalInstalacje(kody, ichInstalacje);
-        if (!kod || kod->isEmpty()) {
-            if (const Json* k = l->find("kod"); k && k->isString()) {
-                const QString t = k->qstr().trimmed();
-                kod = t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-            }
-        }
-    }
-    for (const Note& n : notes)
-        ln = std::max(ln, n.nr);
-    for (const Stroke& s : strokes)
-        lr = std::max(lr, s.id);
-    for (const Pomieszczenie& p : pomieszczenia)
-        lp = std::max(lp, p.id);
-    // A none last code keeps the file's own; an empty one would drop it.
-    savePlanJson(pdfPath, notes, strokes, ln, lr, kod, kody, pomieszczenia, lp);
-    return w;
+    const QByteArray utf8 = innyTekst.toUtf8();
+    return scalPlanJson(pdfPath, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 int mergePlanJson(const QString& pdfPath, const QString& innyTekst)
@@ -177,6 +183,35 @@ void saveZnacznikJsonChmura(const QString& pdfPath, const QString& suma)
     } catch (const std::exception&) {
         // The marker only saves a merge later; without it the next opening merges.
     }
+}
+
+void wstrzymajWysylkeJsonu(const QString& pdfPath, const QString& powod)
+{
+    Json::Obiekt o;
+    o.emplace_back("suma", Json(""));
+    o.emplace_back("kiedy", Json(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
+    o.emplace_back("wstrzymane", Json(powod));
+    try {
+        zapiszJsonAtomowo(plikZnacznikaJsonChmura(pdfPath), QByteArray::fromStdString(zapiszJson(Json(std::move(o)))));
+    } catch (const std::exception&) {
+        QFile::remove(plikZnacznikaJsonChmura(pdfPath));
+    }
+}
+
+std::optional<QString> wysylkaJsonuWstrzymana(const QString& pdfPath)
+{
+    QFile f(plikZnacznikaJsonChmura(pdfPath));
+    if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bajty = f.read(64 * 1024);
+    try {
+        const Json j = parseJson(std::string_view(bajty.constData(), static_cast<size_t>(bajty.size())));
+        const Json* w = j.find("wstrzymane");
+        if (w && w->isString() && !w->str().empty())
+            return w->qstr();
+    } catch (const BladJson&) {
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> sumaZnacznika(const QByteArray& bajty)

@@ -45,6 +45,9 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
     } catch (const BladPlanu& b) {
         err << "Uszkodzony plik notatek planu — plik zostaje bez zmian: " << QString::fromUtf8(b.what()) << "\n";
         return 1;
+    } catch (const std::exception& e) {
+        err << "Nie mogę otworzyć danych planu — plik zostaje bez zmian: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
     }
     const OtwartyPlan& p = *sesja.plan();
     const PlanDokument& d = p.dane;
@@ -72,12 +75,15 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
         o.emplace_back("sha256_pliku", sumaJson(p.sumaPliku));
         o.emplace_back("sumy_rozne", Json(rozne));
         o.emplace_back("zapisano", Json(p.zapisano));
+        o.emplace_back("pominiete_rekordy", Json(static_cast<int64_t>(d.nieczytelne.ile())));
         out << QString::fromStdString(zapiszJson(Json(std::move(o)))) << "\n";
         return 0;
     }
     out << "Plan: " << pdf << "\n";
     out << "Notatki: " << d.notes.size() << ", rysunki: " << d.strokes.size()
         << ", pomieszczenia: " << d.pomieszczenia.size() << "\n";
+    if (!d.nieczytelne.puste())
+        out << "pominięte rekordy: " << d.nieczytelne.ile() << ", zachowane w pliku\n";
     out << "Liczniki: notatka " << d.licznikNotatek << ", rysunek " << d.licznikRysunkow << ", pomieszczenie "
         << d.licznikPomieszczen << "\n";
     QStringList kody;
@@ -115,31 +121,35 @@ int uruchomMerge(const QStringList& argumenty, QTextStream& out, QTextStream& er
         err << "Nie ma pliku planu: " << pliki[0] << "\n";
         return 1;
     }
-    const QFileInfo inny(pliki[1]);
-    if (!inny.isFile() || inny.size() > kMaksRozmiarPlanuJson) {
-        err << "Nie mogę odczytać pliku do scalenia: " << pliki[1] << "\n";
+    BuforPliku bajty;
+    try {
+        bajty = czytajBajtyPliku(pliki[1], kMaksRozmiarPlanuJson);
+    } catch (const BladPlanu& b) {
+        err << "Nie mogę odczytać pliku do scalenia: " << QString::fromUtf8(b.what()) << "\n";
         return 1;
     }
-    QFile f(pliki[1]);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err << "Nie mogę odczytać pliku do scalenia: " << pliki[1] << " (" << f.errorString() << ")\n";
-        return 1;
-    }
-    const QByteArray bajty = f.readAll();
-    const QString tekst = QString::fromUtf8(bajty);
     WynikScalenia w;
     try {
-        w = scalPlanJson(pdf, tekst);
+        w = scalPlanJson(pdf, bajty.widok());
     } catch (const BladPlanu& b) {
         err << "Uszkodzony plik notatek planu — plik zostaje bez zmian: " << QString::fromUtf8(b.what()) << "\n";
         return 1;
+    } catch (const std::exception& e) {
+        err << "Scalenie nieudane — plik notatek zostaje bez zmian: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+    if (w.blad) {
+        err << "Nie scalam " << pliki[1] << ": " << *w.blad << " — plik notatek zostaje bez zmian\n";
+        return 1;
     }
     if (json) {
-        out << QString::fromStdString(zapiszJson(Json(Json::Obiekt{{"notatki", Json(w.notatek)},
-                                                                   {"pomieszczenia", Json(w.pomieszczen)},
-                                                                   {"rysunki", Json(w.rysunkow)},
-                                                                   {"razem", Json(w.razem())}})))
-            << "\n";
+        Json::Obiekt o{{"notatki", Json(w.notatek)},
+                       {"pomieszczenia", Json(w.pomieszczen)},
+                       {"rysunki", Json(w.rysunkow)},
+                       {"razem", Json(w.razem())}};
+        if (w.nieczytelne > 0)
+            o.emplace_back("nieczytelne", Json(w.nieczytelne));
+        out << QString::fromStdString(zapiszJson(Json(std::move(o)))) << "\n";
         return 0;
     }
     if (w.razem() == 0 && w.rysunkow == 0)
@@ -147,6 +157,9 @@ int uruchomMerge(const QStringList& argumenty, QTextStream& out, QTextStream& er
     else
         out << "Przejęto notatek: " << w.notatek << ", pomieszczeń: " << w.pomieszczen << " (razem " << w.razem()
             << "), rysunków: " << w.rysunkow << "\n";
+    if (w.nieczytelne > 0)
+        out << "Nieczytelne rekordy drugiego pliku: " << w.nieczytelne << " (notatki pominięte: " << w.nieczytelneNotatki
+            << "; rysunki i pomieszczenia zachowane w pliku bez zmian)\n";
     return 0;
 }
 

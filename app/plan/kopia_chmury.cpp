@@ -2,6 +2,7 @@
 
 #include "app/diag/dziennik.h"
 #include "app/model/json_dom.h"
+#include "app/plan/blokada_pliku.h"
 #include "app/plan/json_sync.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
@@ -181,16 +182,32 @@ void adoptCloudNotes(SafKlient& klient, const QString& tree, const QString& rel,
             case WyborJson::zgodne:
                 saveZnacznikJsonChmura(localPdf, sumaChmury);
                 break;
-            case WyborJson::zChmury:
+            case WyborJson::zChmury: {
                 QDir().mkpath(QFileInfo(lokalnyJson).absolutePath());
+                const BlokadaPlanu blokada(localPdf);
                 zapiszJsonAtomowo(lokalnyJson, tekst->toUtf8());
                 saveZnacznikJsonChmura(localPdf, sumaChmury);
                 Dziennik::info(QStringLiteral("Chmura: ") + nazwa + QStringLiteral(" wczytany z Dysku do kopii lokalnej"));
                 break;
+            }
             case WyborJson::lokalny:
                 break;
             case WyborJson::scal: {
-                const int n = mergePlanJson(localPdf, *tekst);
+                const WynikScalenia w = scalPlanJson(localPdf, *tekst);
+                const int n = w.razem();
+                if (w.nieczytelne > 0) {
+                    // What this version cannot read would be lost under the local copy: it stays.
+                    wstrzymajWysylkeJsonu(localPdf, QStringLiteral("kopia na Dysku ma nieczytelne rekordy: ") +
+                                                        QString::number(w.nieczytelne));
+                    Dziennik::ostrzezenie(QStringLiteral("Chmura: ") + nazwa +
+                                          QStringLiteral(" na Dysku ma nieczytelne rekordy (") +
+                                          QString::number(w.nieczytelne) + QStringLiteral(", w tym notatek ") +
+                                          QString::number(w.nieczytelneNotatki) +
+                                          QStringLiteral(") — pominięte w scaleniu; kopia lokalna nie jest wysyłana nad nią"));
+                    Dziennik::ostrzezenie(QStringLiteral("Chmura: ") + nazwa +
+                                          QStringLiteral(" rozjechany z Dyskiem — scalono, dodano ") + QString::number(n));
+                    break;
+                }
                 const auto nowy = czytajCaly(lokalnyJson);
                 if (!nowy) {
                     Dziennik::ostrzezenie(QStringLiteral("Chmura: ") + nazwa +
@@ -248,6 +265,15 @@ void WysylkaJsonu::wyslijJsonDoChmury()
     const auto suma = sha256Pliku(plik);
     if (!suma || suma == ostatniaSuma_)
         return;
+    if (const auto powod = wysylkaJsonuWstrzymana(pdfPath_)) {
+        if (!wstrzymanaZgloszona_) {
+            wstrzymanaZgloszona_ = true;
+            Dziennik::ostrzezenie(QStringLiteral("CHMURA json wstrzymany (") + *powod + u')');
+            if (komunikat_)
+                komunikat_(QStringLiteral("JSON nie poszedł do chmury (zostaje lokalnie)"));
+        }
+        return;
+    }
     trwa_ = true;
     const int numer = ++numer_;
     const QString sciezka = zalacznikPlanuWChmurze(rel_.value_or(QFileInfo(pdfPath_).fileName()), nazwaJson(pdfPath_));

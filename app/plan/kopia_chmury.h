@@ -70,6 +70,7 @@ private:
     QTimer zwloka_;
     bool trwa_ = false;
     bool nieudanaOdSukcesu_ = false;
+    bool wstrzymanaZgloszona_ = false;
     int numer_ = 0;
     std::optional<QString> ostatniaSuma_;
 };

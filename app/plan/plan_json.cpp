@@ -2,6 +2,7 @@
 
 #include "app/diag/dziennik.h"
 #include "app/model/kody.h"
+#include "app/plan/blokada_pliku.h"
 #include "app/plan/plan_odczyt.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"
@@ -37,6 +38,10 @@ void zglosRysunki(const OdczytanyPlan& o, const QString& plik)
 void zglosPomieszczenia(const OdczytanyPlan& o, const QString& plik)
 {
     zglosPominiete(o.pominietePomieszczenia, "uszkodzone pomieszczenie", "uszkodzonych pomieszczeń", plik);
+    const size_t ile = o.dane.nieczytelne.rysunki.size() + o.dane.nieczytelne.pomieszczenia.size();
+    if (ile > 0)
+        Dziennik::ostrzezenie(QStringLiteral("PLAN pominięte rekordy: ") + QString::number(ile) +
+                              QStringLiteral(", zachowane w pliku bez zmian (") + plik + u')');
 }
 
 // The plan file read; throws BladPlanu (with the file name) when it cannot be read or is no JSON.
@@ -77,17 +82,19 @@ auto zPliku(const QString& pdfPath, F f) -> decltype(f(std::declval<OdczytanyPla
 
 BuforPliku czytajBajtyPliku(const QString& plik, qint64 maksRozmiar)
 {
-    const QFileInfo info(plik);
     const std::string nazwa = QDir::toNativeSeparators(plik).toStdString();
-    if (!info.isFile())
+    if (!QFileInfo(plik).isFile())
         throw BladPlanu("to nie jest plik: " + nazwa);
-    if (info.size() > maksRozmiar)
-        throw BladPlanu("plik jest za duży (" + std::to_string(info.size()) + " B): " + nazwa);
     QFile f(plik);
     if (!f.open(QIODevice::ReadOnly))
         throw BladPlanu("nie mogę odczytać " + nazwa + ": " + f.errorString().toStdString());
+    // The size of the file opened, not of whatever the name points to a moment later (writers
+    // rename new files over it).
+    const qint64 rozmiar = f.size();
+    if (rozmiar > maksRozmiar)
+        throw BladPlanu("plik jest za duży (" + std::to_string(rozmiar) + " B): " + nazwa);
     // One byte past the known size tells a file that grew since the size check.
-    const auto oczekiwany = static_cast<size_t>(std::min(info.size(), maksRozmiar));
+    const auto oczekiwany = static_cast<size_t>(std::min(rozmiar, maksRozmiar));
     BuforPliku bufor(oczekiwany + 1);
     size_t przeczytano = 0;
     while (przeczytano < bufor.pojemnosc()) {
@@ -122,6 +129,19 @@ PlanDokument wczytajPlan(const QString& pdfPath)
     OdczytanyPlan o = odczytajPlik(*plik);
     if (o.bladNotatek)
         throw BladPlanu(*o.bladNotatek);
+    zglosRysunki(o, *plik);
+    zglosPomieszczenia(o, *plik);
+    return std::move(o.dane);
+}
+
+PlanDokument wczytajPlanZNieczytelnymi(const QString& pdfPath)
+{
+    const auto plik = planJsonFile(pdfPath);
+    if (!plik)
+        return {};
+    OdczytanyPlan o = odczytajPlik(*plik);
+    if (o.bladNotatek)
+        o.dane.notes = std::move(o.notatkiMimoBledu);
     zglosRysunki(o, *plik);
     zglosPomieszczenia(o, *plik);
     return std::move(o.dane);
@@ -248,13 +268,51 @@ namespace {
 // A save hands its text to the file in pieces of about this size.
 constexpr size_t kKawalekZapisu = 512 * 1024;
 
+// The records of one list written with the kept unreadable ones at their places, commas between.
+class Przeplot {
+public:
+    Przeplot(const std::vector<NieczytelnyRekord>& surowe, std::string& out) : surowe_(surowe), out_(out) {}
+    // Before the readable record at index i.
+    void przed(qsizetype i)
+    {
+        while (nastepny_ < surowe_.size() && surowe_[nastepny_].miejsce <= i)
+            wpisz(surowe_[nastepny_++].tekst);
+        przecinek();
+    }
+    // After the last readable record: the unreadable ones whose place lies beyond it.
+    void reszta()
+    {
+        while (nastepny_ < surowe_.size())
+            wpisz(surowe_[nastepny_++].tekst);
+    }
+
+private:
+    void przecinek()
+    {
+        if (pierwszy_)
+            pierwszy_ = false;
+        else
+            out_ += ',';
+    }
+    void wpisz(const std::string& t)
+    {
+        przecinek();
+        out_ += t;
+    }
+    const std::vector<NieczytelnyRekord>& surowe_;
+    std::string& out_;
+    size_t nastepny_ = 0;
+    bool pierwszy_ = true;
+};
+
 // The plan text appended to `out`. With `oddaj`, `out` is handed on and emptied whenever it
 // passes kKawalekZapisu at the end of a record, so a big plan's text is never held whole.
 void piszPlanJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_t licznikNotatek,
                   int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
                   const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen, const ObrotStron& obrot,
                   const std::optional<QString>& sha256Pdf, const std::optional<double>& skalaPtNaMetr,
-                  TekstyRysunkow* teksty, std::string& out, const std::function<void(std::string&)>& oddaj)
+                  TekstyRysunkow* teksty, const NieczytelneRekordy* nieczytelne, std::string& out,
+                  const std::function<void(std::string&)>& oddaj)
 {
     const auto poRekordzie = [&] {
         if (oddaj && out.size() >= kKawalekZapisu) {
@@ -281,32 +339,43 @@ void piszPlanJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_
     zapiszJson(Json(std::move(l)), out);
     // Records are written one by one, so no tree of the whole document is built.
     out += ",\"notatki\":[";
-    for (qsizetype i = 0; i < notes.size(); ++i) {
-        if (i)
-            out += ',';
-        notes[i].dopiszJson(out);
-        poRekordzie();
+    const NieczytelneRekordy brak;
+    const NieczytelneRekordy& surowe = nieczytelne ? *nieczytelne : brak;
+    {
+        Przeplot p(surowe.notatki, out);
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            p.przed(i);
+            notes[i].dopiszJson(out);
+            poRekordzie();
+        }
+        p.reszta();
     }
     out += "],\"rysunki\":[";
     if (teksty)
         teksty->rezerwuj(static_cast<size_t>(strokes.size()));
-    for (qsizetype i = 0; i < strokes.size(); ++i) {
-        if (i)
-            out += ',';
-        if (teksty)
-            teksty->dopisz(strokes[i], out);
-        else
-            strokes[i].dopiszJson(out);
-        poRekordzie();
+    {
+        Przeplot p(surowe.rysunki, out);
+        for (qsizetype i = 0; i < strokes.size(); ++i) {
+            p.przed(i);
+            if (teksty)
+                teksty->dopisz(strokes[i], out);
+            else
+                strokes[i].dopiszJson(out);
+            poRekordzie();
+        }
+        p.reszta();
     }
     if (teksty)
         teksty->koniecZapisu();
     out += "],\"pomieszczenia\":[";
-    for (qsizetype i = 0; i < pomieszczenia.size(); ++i) {
-        if (i)
-            out += ',';
-        pomieszczenia[i].dopiszJson(out);
-        poRekordzie();
+    {
+        Przeplot p(surowe.pomieszczenia, out);
+        for (qsizetype i = 0; i < pomieszczenia.size(); ++i) {
+            p.przed(i);
+            pomieszczenia[i].dopiszJson(out);
+            poRekordzie();
+        }
+        p.reszta();
     }
     out += ']';
     if (skalaPtNaMetr && *skalaPtNaMetr > 0) {
@@ -333,7 +402,8 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
                            int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
                            const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen,
                            const ObrotStron& obrot, const std::optional<QString>& sha256Pdf,
-                           const std::optional<double>& skalaPtNaMetr, TekstyRysunkow* teksty)
+                           const std::optional<double>& skalaPtNaMetr, TekstyRysunkow* teksty,
+                           const NieczytelneRekordy* nieczytelne)
 {
     // The whole text in one buffer sized up front: no regrowth copies of a big plan's text.
     size_t rozmiar = 1024 + static_cast<size_t>(notes.size()) * 320 + static_cast<size_t>(kody.size()) * 32;
@@ -344,7 +414,7 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
     std::string out;
     out.reserve(rozmiar);
     piszPlanJson(notes, strokes, licznikNotatek, licznikRysunkow, kod, kody, pomieszczenia, licznikPomieszczen, obrot,
-                 sha256Pdf, skalaPtNaMetr, teksty, out, {});
+                 sha256Pdf, skalaPtNaMetr, teksty, nieczytelne, out, {});
     return out;
 }
 
@@ -357,6 +427,8 @@ void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<
     const QString folder = QFileInfo(cel).absolutePath();
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Nie mogę utworzyć folderu " + QDir::toNativeSeparators(folder).toStdString());
+    // Values kept from the file are read and the new text renamed over it under one lock.
+    const BlokadaPlanu blokadaPliku(pdfPath);
 
     // Values the caller leaves out are kept from the file as it is now.
     const bool potrzebnyStary = !kodOstatni || !opcje.obrot || !opcje.skalaPtNaMetr || !sumaDoJson(opcje.sha256Pdf);
@@ -379,7 +451,7 @@ void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<
     std::string kawalek;
     kawalek.reserve(kKawalekZapisu + 64 * 1024);
     piszPlanJson(notes, strokes, licznikNotatek, licznikRysunkow, kod, kody, pomieszczenia, licznikPomieszczen, obrot,
-                 suma, skala, teksty.get(), kawalek, [&zapis](std::string& t) { zapis.dopisz(t); });
+                 suma, skala, teksty.get(), opcje.nieczytelne, kawalek, [&zapis](std::string& t) { zapis.dopisz(t); });
     zapis.dopisz(kawalek);
     zapis.zakoncz();
 }

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <vector>
 #include <stdexcept>
 #include <utility>
 
@@ -28,6 +30,23 @@ constexpr qint64 kMaksRozmiarPlanuJson = 256LL * 1024 * 1024;
 using LicznikiKodow = QMap<QString, int>;
 using ObrotStron = QMap<int, int>;
 
+// A record of the file that could not be read: its text as it stood in the file, written back
+// unchanged at its place, so that no save loses what this version cannot read.
+struct NieczytelnyRekord {
+    qsizetype miejsce = 0;  // how many readable records of its list stood before it
+    std::string tekst;
+    QString powod;
+    friend bool operator==(const NieczytelnyRekord&, const NieczytelnyRekord&) = default;
+};
+
+struct NieczytelneRekordy {
+    std::vector<NieczytelnyRekord> notatki;
+    std::vector<NieczytelnyRekord> rysunki;
+    std::vector<NieczytelnyRekord> pomieszczenia;
+    size_t ile() const { return notatki.size() + rysunki.size() + pomieszczenia.size(); }
+    bool puste() const { return ile() == 0; }
+};
+
 // Every value of a plan JSON file, decoded once.
 struct PlanDokument {
     QList<Note> notes;
@@ -42,6 +61,7 @@ struct PlanDokument {
     ObrotStron obrot;
     std::optional<QString> sha256Pdf;
     std::optional<double> skalaPtNaMetr;
+    NieczytelneRekordy nieczytelne;
 };
 
 // Throws BladPlanu when the file exists but is not JSON or holds a bad note; no file: empty.
@@ -60,6 +80,9 @@ std::optional<double> loadPlanSkalaPtNaMetr(const QString& pdfPath);
 
 // All of the above from one reading of the file; throws as loadPlanNotes does.
 PlanDokument wczytajPlan(const QString& pdfPath);
+// The same with unreadable notes kept apart in `nieczytelne` instead of failing (a merge of a
+// file another writer changed); throws BladPlanu only when the file is no JSON.
+PlanDokument wczytajPlanZNieczytelnymi(const QString& pdfPath);
 // The same from decoded JSON (top level object, bare note list of the oldest form, or other).
 PlanDokument planZJson(const Json& dokument);
 
@@ -74,6 +97,8 @@ struct OpcjeZapisuPlanu {
     std::optional<ObrotStron> obrot;
     std::optional<QString> sha256Pdf;
     std::optional<double> skalaPtNaMetr;
+    // Records read from the file that could not be understood: written back at their places.
+    const NieczytelneRekordy* nieczytelne = nullptr;
 };
 
 // Writes the whole plan document (through a temporary file, so a crash never truncates it).
@@ -89,7 +114,8 @@ std::string tekstPlanuJson(const QList<Note>& notes, const QList<Stroke>& stroke
                            int64_t licznikRysunkow, const std::optional<QString>& kod, const LicznikiKodow& kody,
                            const QList<Pomieszczenie>& pomieszczenia, int64_t licznikPomieszczen,
                            const ObrotStron& obrot, const std::optional<QString>& sha256Pdf,
-                           const std::optional<double>& skalaPtNaMetr, TekstyRysunkow* teksty = nullptr);
+                           const std::optional<double>& skalaPtNaMetr, TekstyRysunkow* teksty = nullptr,
+                           const NieczytelneRekordy* nieczytelne = nullptr);
 
 // Reads and decodes a JSON file with the size cap; throws BladPlanu (with the reason).
 Json czytajPlikJson(const QString& plik, qint64 maksRozmiar = kMaksRozmiarPlanuJson);

@@ -4,9 +4,10 @@
 #include "app/plan/plan_sha.h"
 
 #include <algorithm>
-#include <array>
+#include <span>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,12 +106,6 @@ std::optional<double> skalaZJson(const Json& d)
 // ---------------------------------------------------------------------------------------------
 // The record lists, read member by member.
 
-constexpr std::array<std::string_view, 15> kPolaNotatki{"id",      "nr",    "page",  "x",    "y",
-                                                        "text",    "photo", "ts",    "photoTs", "audio",
-                                                        "audioMs", "wideo", "icon",  "rgb",  "oog"};
-constexpr std::array<std::string_view, 5> kPolaRysunku{"id", "page", "color", "width", "nazwa"};
-constexpr std::array<std::string_view, 6> kPolaPomieszczenia{"id", "page", "oznaczenie", "rgb", "ts", "parametry"};
-
 // "pts" of the record being read: the numbers themselves, not one tree node per number.
 struct Punkty {
     enum class Stan { Brak, Liczby, ZlyElement, Inne } stan = Stan::Brak;
@@ -131,8 +126,7 @@ void czytajPunkty(CzytnikJson& c, Punkty& p)
 
 // One record: the members its rules look at land in `pola` (the last of duplicates wins, as in
 // a tree), the others are checked and skipped. A record that is no object lands in `pola` as is.
-template <size_t N>
-void czytajRekord(CzytnikJson& c, const std::array<std::string_view, N>& znane, Json& pola, Punkty* pts)
+void czytajRekord(CzytnikJson& c, std::span<const std::string_view> znane, Json& pola, Punkty* pts)
 {
     if (c.rodzaj() != CzytnikJson::Rodzaj::Obiekt) {
         pola = c.wartosc();
@@ -163,34 +157,43 @@ void czytajRekord(CzytnikJson& c, const std::array<std::string_view, N>& znane, 
         pola.dopisz("pts", std::move(pts->inne));
 }
 
+// A record that does not convert stays as the text it has in the file, at its place in the list.
+void zachowaj(std::vector<NieczytelnyRekord>& nieczytelne, qsizetype miejsce, const char* od, const char* do_,
+              const char* powod)
+{
+    nieczytelne.push_back({miejsce, std::string(od, do_), QString::fromUtf8(powod)});
+}
+
 void czytajNotatki(CzytnikJson& c, OdczytanyPlan& o)
 {
     o.dane.notes.clear();
+    o.dane.nieczytelne.notatki.clear();
+    o.notatkiMimoBledu.clear();
     o.bladNotatek.reset();
     Json pola = Json::obiekt();
     size_t nr = 0;
     c.kazdyElement([&] {
         ++nr;
-        if (o.bladNotatek) {
-            c.pomin();
-            return;
-        }
-        czytajRekord(c, kPolaNotatki, pola, nullptr);
+        const char* od = c.poczatekWartosci();
+        czytajRekord(c, Note::klucze(), pola, nullptr);
         try {
             o.dane.notes.append(Note::fromJson(pola));
         } catch (const BladRekordu& b) {
-            o.bladNotatek = "uszkodzona notatka nr " + std::to_string(nr) + " w pliku planu: " + b.what();
-            o.dane.notes.clear();
+            if (!o.bladNotatek)
+                o.bladNotatek = "uszkodzona notatka nr " + std::to_string(nr) + " w pliku planu: " + b.what();
+            zachowaj(o.dane.nieczytelne.notatki, o.dane.notes.size(), od, c.pozycja(), b.what());
         }
     });
+    if (o.bladNotatek)
+        o.notatkiMimoBledu = std::exchange(o.dane.notes, {});
 }
 
 // Strokes and rooms: a record that does not convert is left out with its reason, the rest stays.
-template <typename T, size_t N>
-void czytajListe(CzytnikJson& c, const std::array<std::string_view, N>& znane, QList<T>& lista,
-                 QStringList& pominiete)
+template <typename T>
+void czytajListe(CzytnikJson& c, QList<T>& lista, std::vector<NieczytelnyRekord>& nieczytelne, QStringList& pominiete)
 {
     lista.clear();
+    nieczytelne.clear();
     pominiete.clear();
     if (c.rodzaj() != CzytnikJson::Rodzaj::Tablica) {
         c.pomin();
@@ -201,12 +204,14 @@ void czytajListe(CzytnikJson& c, const std::array<std::string_view, N>& znane, Q
     int nr = 0;
     c.kazdyElement([&] {
         ++nr;
-        czytajRekord(c, znane, pola, &pts);
+        const char* od = c.poczatekWartosci();
+        czytajRekord(c, T::klucze(), pola, &pts);
         try {
             lista.append(T::zPol(pola, pts.stan == Punkty::Stan::Liczby ? &pts.liczby : nullptr));
         } catch (const BladRekordu& b) {
             pominiete.append(QStringLiteral("nr ") + QString::number(nr) + QStringLiteral(": ") +
                              QString::fromUtf8(b.what()));
+            zachowaj(nieczytelne, lista.size(), od, c.pozycja(), b.what());
         }
     });
 }
@@ -239,13 +244,15 @@ OdczytanyPlan odczytajPlanJson(std::string_view tekst, ZakresOdczytu zakres)
                 }
                 c.pomin();
                 o.dane.notes.clear();
+                o.dane.nieczytelne.notatki.clear();
+                o.notatkiMimoBledu.clear();
                 o.bladNotatek.reset();
                 if (r != CzytnikJson::Rodzaj::Null)
                     o.bladNotatek = "\"notatki\" w pliku planu nie są listą";
             } else if (k == "rysunki") {
-                czytajListe(c, kPolaRysunku, o.dane.strokes, o.pominieteRysunki);
+                czytajListe(c, o.dane.strokes, o.dane.nieczytelne.rysunki, o.pominieteRysunki);
             } else if (k == "pomieszczenia") {
-                czytajListe(c, kPolaPomieszczenia, o.dane.pomieszczenia, o.pominietePomieszczenia);
+                czytajListe(c, o.dane.pomieszczenia, o.dane.nieczytelne.pomieszczenia, o.pominietePomieszczenia);
             } else if (k == "licznik" || k == "obrot" || k == "skala_pt_na_metr" || k == "sha256_pdf") {
                 std::string klucz(k);
                 reszta.set(std::move(klucz), c.wartosc());

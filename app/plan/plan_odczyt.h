@@ -14,9 +14,13 @@ struct OdczytanyPlan {
     PlanDokument dane;
     bool obiekt = false;                     // the top level is an object (not the oldest bare list)
     std::optional<std::string> bladNotatek;  // why the notes cannot be read: the plan must not open
-    // Strokes and rooms that could not be read, each "nr N: reason"; the rest of the list stays.
+    // Strokes and rooms that could not be read, each "nr N: reason"; the rest of the list stays,
+    // and their texts are kept in dane.nieczytelne. Unreadable notes are kept there too (all of
+    // the notes are read even then), for a reader of another copy that skips them.
     QStringList pominieteRysunki;
     QStringList pominietePomieszczenia;
+    // With bladNotatek: the notes that could be read (dane.notes is then empty).
+    QList<Note> notatkiMimoBledu;
 };
 
 enum class ZakresOdczytu {

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -233,11 +235,31 @@ void zapiszJsonAtomowo(const QString& target, const QByteArray& text)
     zapiszAtomowo(target, text);
 }
 
-ZapisAtomowy::ZapisAtomowy(const QString& target)
-    : target_(target), tmp_(target + QStringLiteral(".tmp")), plik_(std::make_unique<QFile>(tmp_))
+void zapiszPlikAtomowo(const QString& target, const QByteArray& bajty)
 {
-    if (!plik_->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        bladZapisu(target_, plik_->errorString());
+    zapiszAtomowo(target, bajty);
+}
+
+static QString nazwaTymczasowa(const QString& target)
+{
+    // Unique per writer, so two writers of one file never share or truncate each other's copy.
+    const quint64 los = QRandomGenerator::system()->generate64();
+    return target + u'.' + QString::number(los, 16).rightJustified(16, u'0') + QStringLiteral(".tmp");
+}
+
+ZapisAtomowy::ZapisAtomowy(const QString& target) : target_(target)
+{
+    for (int proba = 0;; ++proba) {
+        tmp_ = nazwaTymczasowa(target_);
+        plik_ = std::make_unique<QFile>(tmp_);
+        if (plik_->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return;
+        if (proba >= 8 || !QFileInfo::exists(tmp_)) {
+            const QString powod = plik_->errorString();
+            plik_.reset();
+            bladZapisu(target_, powod);
+        }
+    }
 }
 
 ZapisAtomowy::~ZapisAtomowy()
@@ -273,6 +295,28 @@ void ZapisAtomowy::zakoncz()
     folderNaDysk(QFileInfo(target_).absolutePath());
 }
 
+PodpisPliku podpisPliku(const QString& plik)
+{
+    PodpisPliku p;
+#ifdef _WIN32
+    const QFileInfo info(plik);
+    if (!info.exists())
+        return p;
+    p.istnieje = true;
+    p.rozmiar = info.size();
+    p.zmiana = info.lastModified().toMSecsSinceEpoch();
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(plik).constData(), &st) != 0)
+        return p;
+    p.istnieje = true;
+    p.rozmiar = static_cast<qint64>(st.st_size);
+    p.zmiana = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    p.wezel = static_cast<quint64>(st.st_ino);
+#endif
+    return p;
+}
+
 bool pdfLooksUntouched(const QString& file)
 {
     QFile f(file);
@@ -299,7 +343,7 @@ void przywrocCzystyPlan(const QString& pdfPath)
         zapiszAtomowo(pdfPath, bajty);
         Dziennik::info(QStringLiteral("PLAN przywrócony czysty oryginał (zmiany zostają w JSON): ") + pdfPath);
     } catch (const std::exception& e) {
-        QFile::remove(pdfPath + QStringLiteral(".tmp"));
+        // A failed write has removed its own temporary file already.
         Dziennik::ostrzezenie(QStringLiteral("PLAN nie udało się przywrócić czystego oryginału (") + pdfPath +
                               QStringLiteral("): ") + QString::fromUtf8(e.what()));
     }

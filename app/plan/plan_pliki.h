@@ -28,14 +28,18 @@ std::optional<QString> planJsonFile(const QString& pdfPath);
 // Moves files of older layouts into the current one; never fails.
 void migratePlanLayout(const QString& pdfPath);
 
-// Writes the whole text to target + ".tmp", flushes it to disk and renames it over the target.
+// Writes the whole text to a temporary file of its own beside the target (target + "." + 16 hex
+// digits + ".tmp", unique per writer), flushes it to disk and renames it over the target.
 // Throws std::runtime_error; the target then keeps its old content.
 void zapiszJsonAtomowo(const QString& target, const QByteArray& text);
+// The same for any whole file the program writes (workbook, project data, exchange files,
+// exports): every whole-file write goes through here or through ZapisAtomowy.
+void zapiszPlikAtomowo(const QString& target, const QByteArray& bajty);
 
 // The same replacement with the text given in pieces, so a big text is never held whole.
-// Pieces go to target + ".tmp"; zakoncz() flushes it to disk and renames it over the target.
-// Throws std::runtime_error; left unfinished (an exception on the way), the temporary file is
-// removed and the target keeps its old content.
+// Pieces go to the writer's own temporary file; zakoncz() flushes it to disk and renames it over
+// the target. Throws std::runtime_error; left unfinished (an exception on the way), the temporary
+// file is removed and the target keeps its old content.
 class ZapisAtomowy {
 public:
     explicit ZapisAtomowy(const QString& target);
@@ -51,6 +55,16 @@ private:
     QString tmp_;
     std::unique_ptr<QFile> plik_;
 };
+
+// What tells one version of a file from the next (every writer renames a new file over it).
+struct PodpisPliku {
+    bool istnieje = false;
+    qint64 rozmiar = 0;
+    qint64 zmiana = 0;  // modification time in nanoseconds where the system has them
+    quint64 wezel = 0;  // the file's identity on its disk, where the system has one
+    friend bool operator==(const PodpisPliku&, const PodpisPliku&) = default;
+};
+PodpisPliku podpisPliku(const QString& plik);
 
 // Puts the clean copy back over a plan PDF that carries the program's marker.
 void przywrocCzystyPlan(const QString& pdfPath);

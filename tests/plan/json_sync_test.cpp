@@ -66,8 +66,11 @@ TEST(JsonSync, ScalenieDwochKopii)
         R"("pomieszczenia":[{"id":0,"page":1,"pts":[]},{"id":2,"page":1,"pts":[0,0,1,0,1,1]}]})";
     const WynikScalenia w = scalPlanJson(f.pdf(), inny);
     EXPECT_EQ(w.notatek, 1);
-    EXPECT_EQ(w.pomieszczen, 1);
+    // The other copy's room without a number is numbered from its counter (3) and taken over.
+    EXPECT_EQ(w.pomieszczen, 2);
     EXPECT_EQ(w.rysunkow, 1);
+    EXPECT_EQ(w.nieczytelneNotatki, 1);
+    EXPECT_FALSE(w.blad);
     const PlanDokument d = wczytajPlan(f.pdf());
     ASSERT_EQ(d.notes.size(), 3);
     EXPECT_EQ(d.notes[0].text, "lokalna");
@@ -76,7 +79,7 @@ TEST(JsonSync, ScalenieDwochKopii)
     EXPECT_EQ(d.strokes[0].color, 1);
     EXPECT_EQ(d.licznikNotatek, 40);
     EXPECT_EQ(d.licznikRysunkow, 7);
-    EXPECT_EQ(d.licznikPomieszczen, 2);
+    EXPECT_EQ(d.licznikPomieszczen, 3);
     EXPECT_EQ(d.kody, (LicznikiKodow{{"ROZ", 3}, {"IZO", 5}, {"OSWIETLENIE", 3}}));
     EXPECT_EQ(d.kodOstatni, "OOG");
     EXPECT_EQ(d.skalaPtNaMetr, 20.5);
@@ -90,13 +93,36 @@ TEST(JsonSync, ScalenieBezNowosciIZlyTekstNiczegoNieZmieniaja)
         "nie json",
         "[1,2]",
         R"({"notatki":[{"id":100,"nr":1,"page":1,"x":1,"y":1,"text":"inna"}],"licznik":{"notatka":99}})",
-        R"({"pomieszczenia":[{"id":-1,"page":1,"pts":[]}]})",
+        R"({"rysunki":[{"id":0,"page":1,"pts":[],"color":1,"width":1.0}],"licznik":{"rysunek":1}})",
         "",
     };
     for (const QString& t : teksty) {
         FolderPlanu f;
         f.zapisz("zalaczniki/plan.json", kLokalny);
         EXPECT_EQ(mergePlanJson(f.pdf(), t), 0) << t.toStdString();
+        EXPECT_EQ(f.czytaj("zalaczniki/plan.json"), kLokalny);
+    }
+}
+
+// Damaged other texts are refused with the reason; the local file stays as it was.
+TEST(JsonSync, UszkodzonyInnyTekstOdrzuconyZPowodem)
+{
+    const std::pair<QByteArray, const char*> przypadki[] = {
+        {"", "pusty"},
+        {"  \n", "pusty"},
+        {R"({"notatki":[{"id":9,"nr":4,"page":1,"x":1,)", "niepoprawny JSON"},
+        {R"({"notatki":[{"id":9,"nr":4,"page":1,"x":NaN,"y":1,"text":"d"}]})", "niepoprawny JSON"},
+        {"{\"notatki\":[{\"id\":9,\"nr\":4,\"page\":1,\"x\":1,\"y\":1,\"text\":\"\xC3\x28\"}]}", "UTF-8"},
+        {"[1,2]", "nie jest plikiem notatek"},
+    };
+    for (const auto& [tekst, powod] : przypadki) {
+        SCOPED_TRACE(tekst.toStdString());
+        FolderPlanu f;
+        f.zapisz("zalaczniki/plan.json", kLokalny);
+        const WynikScalenia w = scalPlanJson(f.pdf(), std::string_view(tekst.constData(), static_cast<size_t>(tekst.size())));
+        ASSERT_TRUE(w.blad);
+        EXPECT_TRUE(w.blad->contains(QString::fromUtf8(powod))) << w.blad->toStdString();
+        EXPECT_EQ(w.razem(), 0);
         EXPECT_EQ(f.czytaj("zalaczniki/plan.json"), kLokalny);
     }
 }
@@ -111,8 +137,59 @@ TEST(JsonSync, ScalenieZeZdublowanymIdLokalnie)
     QStringList teksty;
     for (const Note& n : loadPlanNotes(f.pdf()))
         teksty << n.text;
-    EXPECT_EQ(teksty, (QStringList{"c", "b", "d"}));
+    // Two local notes sharing an id are two notes: both stay.
+    EXPECT_EQ(teksty, (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(loadPlanSeq(f.pdf()).first, 4);
+}
+
+// Older files hold records without numbers and ids used twice: both sides are numbered as opening
+// does, each record is matched at most once, and nothing of either side is lost.
+TEST(JsonSync, ScalenieNumerujeObieStronyINicNieGubi)
+{
+    auto notatka = [](int id, const char* tekst) {
+        return QStringLiteral(R"({"id":%1,"page":1,"x":1,"y":1,"text":"%2"})").arg(id).arg(QString::fromUtf8(tekst));
+    };
+    auto kreska = [](int kolor) { return QStringLiteral(R"({"id":0,"page":1,"pts":[1,2],"color":%1,"width":1})").arg(kolor); };
+    auto pokoj = [](int id, const char* nazwa) {
+        return QStringLiteral(R"({"id":%1,"page":1,"pts":[0,0,9,0,9,9],"oznaczenie":"%2"})").arg(id).arg(QString::fromUtf8(nazwa));
+    };
+    FolderPlanu f;
+    f.zapisz("zalaczniki/plan.json",
+             QStringLiteral(R"({"licznik":{"instalacje":{"Oświetlenie ogólne":4}},"notatki":[%1,%2],"rysunki":[%3,%4,%5],)"
+                            R"("pomieszczenia":[%6,%7]})")
+                 .arg(notatka(5, "a"), notatka(5, "b"), kreska(1), kreska(2), kreska(3), pokoj(0, "A"), pokoj(0, "B"))
+                 .toUtf8());
+    // The other copy: the same older records, one more stroke and room without ids, a third note of
+    // id 5 and a new note; two of its own notes share an id as well.
+    const QString inny =
+        QStringLiteral(R"({"notatki":[%1,%2,%3,%4,%5],"rysunki":[%6,%7,%8,%9],"pomieszczenia":[%10,%11,%12]})")
+            .arg(notatka(5, "a"), notatka(5, "b"), notatka(5, "c"), notatka(7, "d"), notatka(7, "e"), kreska(1),
+                 kreska(2), kreska(3), kreska(4))
+            .arg(pokoj(0, "A"), pokoj(0, "B"), pokoj(-1, "C"));
+    const WynikScalenia w = scalPlanJson(f.pdf(), inny);
+    EXPECT_EQ(w.notatek, 3);
+    EXPECT_EQ(w.rysunkow, 1);
+    EXPECT_EQ(w.pomieszczen, 1);
+    const PlanDokument d = wczytajPlan(f.pdf());
+    QStringList teksty;
+    for (const Note& n : d.notes)
+        teksty << n.text;
+    EXPECT_EQ(teksty, (QStringList{"a", "b", "c", "d", "e"}));
+    std::vector<int64_t> kolory, idRysunkow;
+    for (const Stroke& s : d.strokes) {
+        kolory.push_back(s.color);
+        idRysunkow.push_back(s.id);
+    }
+    EXPECT_EQ(kolory, (std::vector<int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(idRysunkow, (std::vector<int64_t>{1, 2, 3, 4}));
+    QStringList pokoje;
+    for (const Pomieszczenie& p : d.pomieszczenia)
+        pokoje << p.oznaczenie + u'=' + QString::number(p.id);
+    EXPECT_EQ(pokoje, (QStringList{"A=1", "B=2", "C=3"}));
+    EXPECT_EQ(d.licznikRysunkow, 4);
+    EXPECT_EQ(d.licznikPomieszczen, 3);
+    // The local plan's older installation counters are kept, as opening keeps them.
+    EXPECT_EQ(d.kody.value("OSWIETLENIE_OGOLNE"), 4);
 }
 
 TEST(JsonSync, UszkodzonyLokalnyPlikNieJestNadpisywanyScaleniem)

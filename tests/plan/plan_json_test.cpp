@@ -61,7 +61,7 @@ TEST(PlanJson, ZapisPelnegoDokumentuMaUstalonaKolejnoscIFormy)
               R"("pomieszczenia":[{"id":3,"page":1,"pts":[0.0,0.0,10.0,0.0,10.0,10.0],"oznaczenie":"0.05 Kuchnia",)"
               R"("rgb":1402304,"ts":99,"parametry":{"E [lx]":"500"}}],)"
               R"("skala_pt_na_metr":28.35,"obrot":{"2":90},"sha256_pdf":")" + std::string(64, 'a') + R"("})");
-    EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.json.tmp")));
+    EXPECT_TRUE(f.tymczasowe(QStringLiteral("zalaczniki")).isEmpty());
 }
 
 // A plan bigger than one piece of the save is written whole and byte for byte and read back
@@ -92,7 +92,7 @@ TEST(PlanJson, DuzyZapisWKawalkach)
                               OpcjeZapisuPlanu{ObrotStron{}, {}, {}}),
                  BladJson);
     EXPECT_EQ(f.czytaj(QStringLiteral("zalaczniki/plan.json")), zapisany);
-    EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.json.tmp")));
+    EXPECT_TRUE(f.tymczasowe(QStringLiteral("zalaczniki")).isEmpty());
 }
 
 TEST(PlanJson, RekordyWracajaPoZapisieIOdczycie)
@@ -489,7 +489,7 @@ TEST(PlanJson, UszkodzonyPlikNieJestCzytanyJakoPustyPlan)
         EXPECT_TRUE(loadPlanKody(f.pdf()).isEmpty());
         EXPECT_FALSE(loadPlanSkalaPtNaMetr(f.pdf()));
         EXPECT_EQ(f.czytaj(QStringLiteral("zalaczniki/plan.json")), tresc);
-        EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.json.tmp")));
+        EXPECT_TRUE(f.tymczasowe(QStringLiteral("zalaczniki")).isEmpty());
     }
 }
 
@@ -520,6 +520,63 @@ TEST(PlanJson, NumeracjaPomieszczen)
     EXPECT_EQ(migratePlanPomieszczenia(p, 3), 8);
     EXPECT_EQ(p[0].id, 4);
     EXPECT_EQ(p[2].id, 8);
+}
+
+} // namespace
+
+namespace {
+
+// The plan screen keeps its document in memory: before it writes, it takes in what another writer
+// saved meanwhile, brings back what that writer deleted (and says so), and keeps what it cannot
+// read, byte for byte.
+TEST(PlanJson, ZapisEkranuScalaZmianyInnegoZapisuINieczytelneRekordy)
+{
+    QFile fixture(QStringLiteral(KELVARO_TEST_DATA "/plan/uszkodzony_rysunek_i_pomieszczenie.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    FolderPlanu f;
+    f.pdfPlanu();
+    f.zapisz(QStringLiteral("zalaczniki/plan.json"), fixture.readAll());
+    const QByteArray zlyRysunek = R"({"id":2,"page":1,"pts":[5.0,6.0],"width":2.0})";
+    OtwartyPlan ekran = otworzDanePlanu(f.pdf());
+    ASSERT_TRUE(ekran.zapisano);
+    EXPECT_TRUE(f.czytaj(QStringLiteral("zalaczniki/plan.json")).contains(zlyRysunek));
+
+    // Nothing changed beside it: a save merges nothing.
+    ekran.dane.strokes.append(Stroke{4, 1, {1, 1}, 1, 1, {}});
+    EXPECT_EQ(zapiszOtwartyPlan(f.pdf(), ekran).przejete, 0);
+
+    // Another writer deletes the note and room 1 and adds a note of its own.
+    {
+        OtwartyPlan inny = otworzDanePlanu(f.pdf());
+        inny.dane.notes = {notatka(42, 2, 42)};
+        inny.dane.pomieszczenia.removeFirst();
+        zapiszOtwartyPlan(f.pdf(), inny);
+    }
+    ekran.dane.strokes.append(Stroke{5, 1, {2, 2}, 1, 1, {}});
+    const ZapisOtwartegoPlanu z = zapiszOtwartyPlan(f.pdf(), ekran);
+    EXPECT_TRUE(z.plikZmienionyObok);
+    EXPECT_EQ(z.przejete, 1);
+    EXPECT_EQ(z.przywrocone, 2);
+    const PlanDokument d = wczytajPlan(f.pdf());
+    std::vector<int64_t> notatki, rysunki, pokoje;
+    for (const Note& n : d.notes)
+        notatki.push_back(n.id);
+    for (const Stroke& s : d.strokes)
+        rysunki.push_back(s.id);
+    for (const Pomieszczenie& p : d.pomieszczenia)
+        pokoje.push_back(p.id);
+    EXPECT_EQ(notatki, (std::vector<int64_t>{1700000000000, 42}));
+    EXPECT_EQ(rysunki, (std::vector<int64_t>{1, 3, 4, 5}));
+    EXPECT_EQ(pokoje, (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(ekran.dane.notes.size(), 2);
+    const QByteArray tekst = f.czytaj(QStringLiteral("zalaczniki/plan.json"));
+    EXPECT_EQ(tekst.count(zlyRysunek), 1);
+    EXPECT_EQ(tekst.count(R"({"id":2,"page":1,"pts":[0.0,"x",10.0,0.0],"oznaczenie":"0.02 Kuchnia","rgb":1402304,"ts":2})"), 1);
+    const QStringList log = Dziennik::ostatnie();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& l) {
+        return l.contains(QStringLiteral("PLAN zapis: wraca rekord usunięty w innym zapisie: notatka id 1700000000000"));
+    }));
+    EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.json.lock")));
 }
 
 } // namespace

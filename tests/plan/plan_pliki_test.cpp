@@ -96,7 +96,7 @@ TEST(PlanPliki, ZapisAtomowyZastepujeCalyPlik)
     f.zapisz(QStringLiteral("a.json"), "stary");
     zapiszJsonAtomowo(f.sciezka(QStringLiteral("a.json")), "{\"nowy\":1}");
     EXPECT_EQ(f.czytaj(QStringLiteral("a.json")), "{\"nowy\":1}");
-    EXPECT_FALSE(f.jest(QStringLiteral("a.json.tmp")));
+    EXPECT_TRUE(f.tymczasowe().isEmpty());
     QDir().mkpath(f.sciezka(QStringLiteral("folder.json")));
     EXPECT_THROW(zapiszJsonAtomowo(f.sciezka(QStringLiteral("folder.json")), "x"), std::runtime_error);
     EXPECT_THROW(zapiszJsonAtomowo(f.sciezka(QStringLiteral("brak/x.json")), "x"), std::runtime_error);
@@ -124,7 +124,7 @@ TEST(PlanPliki, CzystaKopiaWracaTylkoGdyPlanMaZnacznik)
         przywrocCzystyPlan(f.pdf());
         EXPECT_EQ(f.czytaj(QStringLiteral("plan.pdf")), p.przywrocony ? p.kopia : p.plan);
         EXPECT_EQ(f.czytaj(QStringLiteral("zalaczniki/plan.json")), kJsonNotatki);
-        EXPECT_FALSE(f.jest(QStringLiteral("plan.pdf.tmp")));
+        EXPECT_TRUE(f.tymczasowe().isEmpty());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,11 @@ public:
         return f.readAll();
     }
     bool jest(const QString& wzgledna) const { return QFileInfo::exists(sciezka(wzgledna)); }
+    // Temporary files of writers left in a folder of the plan ("" for the plan's own folder).
+    QStringList tymczasowe(const QString& folder = QString()) const
+    {
+        return QDir(folder.isEmpty() ? dir_.path() : sciezka(folder)).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+    }
     void pdfPlanu(const QByteArray& tresc = "%PDF-1.4\n1 0 obj<<>>endobj\n%%EOF\n") const
     {
         zapisz(QStringLiteral("plan.pdf"), tresc);
