@@ -36,7 +36,7 @@ int64_t naInt64(double d);
 void dopiszPunkty(const std::vector<double>& pts, std::string& out);
 } // namespace pole
 
-namespace opis {
+namespace opisPol {
 
 // When a field appears in the written form.
 enum class Zapis {
@@ -328,4 +328,4 @@ constexpr std::array<std::string_view, sizeof...(P)> klucze(const std::tuple<P..
                       pola);
 }
 
-} // namespace opis
+} // namespace opisPol

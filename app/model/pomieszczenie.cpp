@@ -17,7 +17,7 @@ QString Pomieszczenie::opis() const
 
 namespace {
 
-using namespace opis;
+using namespace opisPol;
 
 // The file's fields of a room, in the order they are written.
 constexpr auto kPolaPomieszczenia = std::tuple{

@@ -67,7 +67,7 @@ void dopiszPunkty(const std::vector<double>& pts, std::string& out)
 
 } // namespace pole
 
-QString opis::jakoTekst(const Json& v)
+QString opisPol::jakoTekst(const Json& v)
 {
     switch (v.typ()) {
     case Json::Typ::String: return v.qstr();
@@ -85,7 +85,7 @@ QString opis::jakoTekst(const Json& v)
 
 namespace {
 
-using namespace opis;
+using namespace opisPol;
 
 // The file's fields of a note, in the order they are written.
 constexpr auto kPolaNotatki = std::tuple{
