@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 const QByteArray kPlan = R"({"licznik":{"notatka":10,"rysunek":10,"kody":{"OOG":4},"pomieszczenie":10},)"
@@ -50,6 +54,31 @@ public:
     std::vector<qsizetype> rysunkow;
     int opoznienieMs = 20;
     std::optional<QString> blad;
+};
+
+// While it lives, no file of this process grows past `bajty`: a write beyond fails (EFBIG)
+// instead of ending the process.
+class LimitRozmiaruPliku {
+public:
+    explicit LimitRozmiaruPliku(rlim_t bajty)
+    {
+        getrlimit(RLIMIT_FSIZE, &dawny_);
+        sygnal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit nowy = dawny_;
+        nowy.rlim_cur = bajty;
+        setrlimit(RLIMIT_FSIZE, &nowy);
+    }
+    ~LimitRozmiaruPliku()
+    {
+        setrlimit(RLIMIT_FSIZE, &dawny_);
+        std::signal(SIGXFSZ, sygnal_);
+    }
+    LimitRozmiaruPliku(const LimitRozmiaruPliku&) = delete;
+    LimitRozmiaruPliku& operator=(const LimitRozmiaruPliku&) = delete;
+
+private:
+    rlimit dawny_{};
+    void (*sygnal_)(int) = SIG_DFL;
 };
 
 class Sesja : public ::testing::Test {
@@ -291,9 +320,11 @@ TEST_F(Sesja, CudzaBlokadaZatrzymujeZatwierdzenie)
 
 TEST_F(Sesja, NieudanyZapisObrotuCofaZmiane)
 {
-    // The temporary file's place is taken by a folder: the save cannot start.
-    QDir().mkpath(f.sciezka(QStringLiteral("zalaczniki/plan.json.tmp")));
-    EXPECT_THROW(s->wykonaj(ustawObrot({{1, 90}})), std::exception);
+    // The disk takes no more than a few bytes of a file: the save fails half way, as on a full disk.
+    {
+        const LimitRozmiaruPliku limit(16);
+        EXPECT_THROW(s->wykonaj(ustawObrot({{1, 90}})), std::exception);
+    }
     EXPECT_TRUE(s->plan()->dane.obrot.isEmpty());
     EXPECT_FALSE(s->moznaCofnac());
     EXPECT_EQ(json(), poczatek);
