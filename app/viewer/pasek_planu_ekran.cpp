@@ -87,6 +87,8 @@ QMenu* zbudujMenuPlanu(QWidget* rodzic, const QVector<WpisMenuPlanu>& wpisy, std
     auto* menu = new QMenu(rodzic);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const WpisMenuPlanu& w : wpisy) {
+        if (w.odstepPrzed)
+            menu->addSeparator();
         auto* a = new QWidgetAction(menu);
         a->setData(w.wartosc);
         a->setText(w.tytul);

@@ -21,6 +21,7 @@ struct WpisMenuPlanu {
     QString wartosc;
     bool wlaczony = true;
     bool zaznaczony = false;     // check mark and highlight
+    bool odstepPrzed = false;    // a divider above the entry
     std::optional<QColor> probka;  // a 20 px colour swatch
     std::optional<GlifRamki> glif;
 };

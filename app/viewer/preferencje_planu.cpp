@@ -31,6 +31,18 @@ void PreferencjePlanu::ustawObrysyPokaz(QSettings& s, bool v)
     s.setValue(QStringLiteral("obrysy_pokaz"), v);
 }
 
+void PreferencjePlanu::ustawPomieszczeniaWPdf(QSettings& s, bool v)
+{
+    pomieszczeniaWPdf = v;
+    s.setValue(QStringLiteral("pomieszczenia_w_pdf"), v);
+}
+
+void PreferencjePlanu::ustawPomieszczenieOznaczenia(QSettings& s, const QStringList& v)
+{
+    pomieszczenieOznaczenia = v;
+    s.setValue(QStringLiteral("pomieszczenie_oznaczenia"), v);
+}
+
 PreferencjePlanu PreferencjePlanu::czytaj(const QSettings& s, const QString& pdfPath)
 {
     PreferencjePlanu p;
@@ -45,6 +57,7 @@ PreferencjePlanu PreferencjePlanu::czytaj(const QSettings& s, const QString& pdf
     const qlonglong kolor = s.value(QStringLiteral("pomieszczenie_kolor")).toLongLong(&ok);
     if (ok)
         p.pomieszczenieKolor = static_cast<quint32>(kolor) & 0xFFFFFFu;
+    p.pomieszczenieOznaczenia = s.value(QStringLiteral("pomieszczenie_oznaczenia")).toStringList();
     p.inkPunktowo = logiczna(s, QStringLiteral("ink_punktowo"), p.inkPunktowo);
     for (const QString& typ : s.value(kluczTypowOff(pdfPath)).toStringList()) {
         const QString t2 = typ.trimmed().toUpper();

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 struct PreferencjePlanu {
     bool photoInPdf = true;
@@ -14,6 +15,7 @@ struct PreferencjePlanu {
     bool siatkaSwiatlaPokaz = false;
     quint32 pomieszczenieKolor = 0x1565C0;
     bool inkPunktowo = false;
+    QStringList pomieszczenieOznaczenia;  // recent room designations, most recent first
     QSet<QString> typyOff;  // note types hidden on this plan, trimmed and upper-cased
 
     // Missing or unusable values keep their defaults.
@@ -21,5 +23,7 @@ struct PreferencjePlanu {
     // A value changed on the screen: kept here and stored under its key.
     void ustawInkPunktowo(QSettings& s, bool v);
     void ustawObrysyPokaz(QSettings& s, bool v);
+    void ustawPomieszczeniaWPdf(QSettings& s, bool v);
+    void ustawPomieszczenieOznaczenia(QSettings& s, const QStringList& v);
     static QString kluczTypowOff(const QString& pdfPath) { return QStringLiteral("typy_off:") + pdfPath; }
 };

@@ -1,5 +1,6 @@
 #include "app/viewer/viewer_page.h"
 
+#include "app/rooms/pomieszczenia_ekran.h"
 #include "app/rooms/wymiana_pomieszczen_ekran.h"
 
 #include "app/diag/dziennik_ekran.h"
@@ -202,6 +203,14 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
                 self->wymiana_->pomieszczeniaEksport();
         })->popup(pasek_->wymiana->mapToGlobal(QPoint(0, pasek_->wymiana->height())));
     });
+    // Rooms: a tool of the page view with its bars under the top bar and its panel.
+    pomieszczenia_ = new PomieszczeniaEkranu(this, *stan_, *widok_, this);
+    pomieszczenia_->przelacz = [this](Przelaczenie t) { przelaczTryb(static_cast<int>(t)); };
+    pomieszczenia_->wczytajJson = [this] { wymiana_->pomieszczeniaImport(); };
+    pomieszczenia_->zapiszJson = [this] { wymiana_->pomieszczeniaEksport(); };
+    widok_->narzedzia().dodaj(pomieszczenia_);
+    l->insertWidget(1, pomieszczenia_->paski());
+    connect(pomieszczenia_, &PomieszczeniaEkranu::zmieniono, this, &ViewerPage::odswiez);
     // Features that come with later work are shown but not offered yet.
     for (PrzyciskPaska* b : {p->filtr})
         b->setEnabled(false);
@@ -291,7 +300,7 @@ QVector<WpisMenuPlanu> ViewerPage::wpisyMenu() const
         wpis(QStringLiteral("Cofnij ostatnią kreskę"), {}, QStringLiteral("undo"), false),
         wpis(QStringLiteral("Gumka"), drugaLiniaGumki(gumka), QStringLiteral("erase"), true, gumka),
         wpis(QStringLiteral("Usuń wszystkie rysunki"), QStringLiteral("bieżąca strona lub cały plan"), QStringLiteral("clear"), false),
-        wpis(QStringLiteral("Pomieszczenia"), drugaLiniaPomieszczen(pomieszczen), QStringLiteral("pomieszczenia"), false),
+        wpis(QStringLiteral("Pomieszczenia"), drugaLiniaPomieszczen(pomieszczen), QStringLiteral("pomieszczenia")),
         wpis(QStringLiteral("Rysunki pisakiem"), drugaLiniaRysunkow(rysunkow), QStringLiteral("kreski"), false),
         wpis(QStringLiteral("Notatki"), drugaLiniaNotatek(notatek), QStringLiteral("attach")),
         wpis(QStringLiteral("Obróć stronę o 90°"), QStringLiteral("ta strona, w prawo - zapis w pliku PDF"), QStringLiteral("rot1")),
@@ -335,6 +344,8 @@ void ViewerPage::wybierzZMenu(const QString& w)
         stan_->obrocPdf(s);
     } else if (w == QLatin1String("rotall")) {
         stan_->obrocPdf(std::nullopt);
+    } else if (w == QLatin1String("pomieszczenia")) {
+        pomieszczenia_->pokazPanel();
     } else if (w == QLatin1String("attach")) {
         notatki_->showNotes();
     } else if (w == QLatin1String("log")) {

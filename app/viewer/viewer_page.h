@@ -12,6 +12,7 @@
 
 class EksportEkranu;
 class NotatkiEkranu;
+class PomieszczeniaEkranu;
 class PasekPlanu;
 class WidokStron;
 class QLabel;
@@ -31,6 +32,7 @@ public:
     WidokStron& widok() { return *widok_; }
     PasekPlanu& pasek() { return *pasek_; }
     NotatkiEkranu& notatki() { return *notatki_; }
+    PomieszczeniaEkranu& pomieszczenia() { return *pomieszczenia_; }
     EksportEkranu& eksport() { return *eksport_; }
 
     // The main menu's and the pen menu's entries as they are now.
@@ -59,6 +61,7 @@ private:
     QWidget* cialo_ = nullptr;
     WidokStron* widok_ = nullptr;
     NotatkiEkranu* notatki_ = nullptr;
+    PomieszczeniaEkranu* pomieszczenia_ = nullptr;
     class WymianaPomieszczen* wymiana_ = nullptr;
     EksportEkranu* eksport_ = nullptr;
     QWidget* wczytywanie_ = nullptr;

@@ -103,6 +103,7 @@ public:
     const OtwartyPlan* plan() const { return sesja_->plan(); }
     const std::optional<UstawieniaProjektu>& ustawieniaProjektu() const { return projekt_; }
     const PreferencjePlanu& preferencje() const { return preferencje_; }
+    PreferencjePlanu& preferencje() { return preferencje_; }
 
     TrybyWidoku tryby;
     TapGuard tapGuard;
