@@ -12,6 +12,7 @@
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "tests/reports/xlsx_czytnik.h"
+#include "tests/support/okna_testowe.h"
 #include "tests/support/qt_app.h"
 #include "tests/viewer/pdf_testowy.h"
 
@@ -42,30 +43,6 @@ public:
     std::optional<QString> innyPosiadacz() override { return std::nullopt; }
     void zwolnij() override {}
 };
-
-// Runs `f` on the first modal dialog of type T that opens, from inside its own loop.
-template <class T>
-void gdyOtwarty(std::function<void(T*)> f)
-{
-    auto* t = new QTimer;
-    t->setInterval(10);
-    QObject::connect(t, &QTimer::timeout, [t, f] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            t->stop();
-            t->deleteLater();
-            f(d);
-        }
-    });
-    t->start();
-}
-
-QPushButton* przyciskZTekstem(QWidget* w, const QString& tekst)
-{
-    for (auto* b : w->findChildren<QPushButton*>())
-        if (b->text() == tekst)
-            return b;
-    return nullptr;
-}
 
 // The entry of the room menu that is open now.
 bool wybierzZMenu(const QString& wartosc)
@@ -161,13 +138,13 @@ protected:
         const qsizetype przed = pokoje().size();
         for (const QPointF& r : rogi)
             klik(r.x(), r.y());
-        gdyOtwarty<OznaczenieDialog>([nazwa](OznaczenieDialog* d) {
+        gdyPokaze<OznaczenieDialog>([nazwa](OznaczenieDialog* d) {
             // A standard name by its chip, anything else typed.
-            if (QPushButton* chip = nazwyPomieszczen().contains(nazwa) ? przyciskZTekstem(d, nazwa) : nullptr)
+            if (QPushButton* chip = nazwyPomieszczen().contains(nazwa) ? przycisk(d, nazwa) : nullptr)
                 QTest::mouseClick(chip, Qt::LeftButton);
             else
                 QTest::keyClicks(d->pole(), nazwa);
-            QTest::mouseClick(przyciskZTekstem(d, QStringLiteral("Zapisz")), Qt::LeftButton);
+            QTest::mouseClick(przycisk(d, QStringLiteral("Zapisz")), Qt::LeftButton);
         });
         klik(rogi[0].x() + 1, rogi[0].y() + 1);  // a pixel or two off the first corner closes
         ASSERT_TRUE(QTest::qWaitFor([&] { return pokoje().size() == przed + 1; }, 5000));
@@ -297,11 +274,11 @@ TEST_F(EkranPomieszczen, OutlineRefusalsEscAndTheRoomsDialogsFromTheScreen)
     w().przejdzDoStrony(1);
 
     // A tap a few pixels off a wall opens the room's dialog: a new colour and name are saved.
-    gdyOtwarty<PomieszczenieDialog>([](PomieszczenieDialog* d) {
+    gdyPokaze<PomieszczenieDialog>([](PomieszczenieDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Pomieszczenie: Biuro"));
         d->pole()->setText(QStringLiteral(" 1.02 Biuro "));
         d->probka(3)->click();
-        QTest::mouseClick(przyciskZTekstem(d, QStringLiteral("Zapisz")), Qt::LeftButton);
+        QTest::mouseClick(przycisk(d, QStringLiteral("Zapisz")), Qt::LeftButton);
     });
     klik(170, 150);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pokoje()[0].oznaczenie == QStringLiteral("1.02 Biuro"); }, 5000));
@@ -310,9 +287,9 @@ TEST_F(EkranPomieszczen, OutlineRefusalsEscAndTheRoomsDialogsFromTheScreen)
     EXPECT_TRUE(t().edycja().obrys().empty()) << "the tap opened the room, it started no outline";
 
     // The menu's delete asks first; "Anuluj" keeps the room.
-    gdyOtwarty<QDialog>([](QDialog* d) {
+    gdyPokaze<QDialog>([](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Usunąć pomieszczenie?"));
-        QTest::mouseClick(przyciskZTekstem(d, QStringLiteral("Anuluj")), Qt::LeftButton);
+        QTest::mouseClick(przycisk(d, QStringLiteral("Anuluj")), Qt::LeftButton);
     });
     prawyKlik(170, 200);
     ASSERT_TRUE(wybierzZMenu(QStringLiteral("usun")));
@@ -320,8 +297,8 @@ TEST_F(EkranPomieszczen, OutlineRefusalsEscAndTheRoomsDialogsFromTheScreen)
     EXPECT_EQ(pokoje().size(), 1);
 
     // The room dialog's "Usuń" deletes at once, without a second question.
-    gdyOtwarty<PomieszczenieDialog>([](PomieszczenieDialog* d) {
-        QTest::mouseClick(przyciskZTekstem(d, QStringLiteral("Usuń")), Qt::LeftButton);
+    gdyPokaze<PomieszczenieDialog>([](PomieszczenieDialog* d) {
+        QTest::mouseClick(przycisk(d, QStringLiteral("Usuń")), Qt::LeftButton);
     });
     klik(170, 150);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pokoje().isEmpty(); }, 5000));

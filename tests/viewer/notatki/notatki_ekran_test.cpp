@@ -14,6 +14,7 @@
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "pomoc.h"
+#include "tests/support/okna_testowe.h"
 #include "tests/support/qt_app.h"
 
 #include <QAbstractButton>
@@ -45,36 +46,6 @@ public:
     std::optional<QString> innyPosiadacz() override { return std::nullopt; }
     void zwolnij() override {}
 };
-
-// Acts once on the first visible window of type T; the dialogs run their own loops, so the
-// test reaches into them from a timer.
-template <class T>
-QPointer<QTimer> gdyPokaze(std::function<void(T*)> akcja)
-{
-    auto* t = new QTimer;
-    t->setInterval(20);
-    QObject::connect(t, &QTimer::timeout, [t, akcja] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<T*>(w);
-            if (d && d->isVisible()) {
-                t->stop();
-                t->deleteLater();
-                akcja(d);
-                return;
-            }
-        }
-    });
-    t->start();
-    return t;
-}
-
-QPushButton* przycisk(QWidget* w, const QString& tekst)
-{
-    for (auto* b : w->findChildren<QPushButton*>())
-        if (b->text() == tekst)
-            return b;
-    return nullptr;
-}
 
 const Note* poNr(const QList<Note>& lista, int64_t nr)
 {
