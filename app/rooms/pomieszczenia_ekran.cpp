@@ -2,7 +2,7 @@
 
 #include "app/diag/komunikaty.h"
 #include "app/rooms/oznaczenie_dialog.h"
-#include "app/rooms/pomieszczenia_w_punkcie.h"
+#include "app/model/pomieszczenia_w_punkcie.h"
 #include "app/rooms/skok_pomieszczenia.h"
 #include "app/viewer/glify.h"
 #include "app/viewer/pasek_planu_ekran.h"
