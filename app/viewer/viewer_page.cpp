@@ -3,6 +3,8 @@
 #include "app/rooms/pomieszczenia_ekran.h"
 #include "app/rooms/wymiana_pomieszczen_ekran.h"
 
+#include "app/drawing/import_ekran.h"
+
 #include "app/diag/dziennik_ekran.h"
 #include "app/diag/komunikaty.h"
 #include "app/export/eksport_ekran.h"
@@ -18,6 +20,7 @@
 #include "engine/navigator.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -193,11 +196,35 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     planWymiany.liczbaStron = [this] { return widok_->gotowy() ? widok_->liczbaStron() : 0; };
     planWymiany.dopisz = [this](ZestawZmian z) { stan_->sesja().wykonaj(zastapWiele(std::move(z))); };
     wymiana_ = new WymianaPomieszczen(this, stan_->tapGuard, std::move(planWymiany), this);
+    // Rooms from the drawing's layers: what the user imports is one undoable edit as well.
+    kelvaro::drawing::KontekstImportu ki;
+    ki.pdfPath = stan_->pdfPath();
+    ki.pomieszczenia = [this] { return stan_->plan() ? stan_->plan()->dane.pomieszczenia : QList<Pomieszczenie>{}; };
+    ki.licznik = [this] { return stan_->plan() ? stan_->plan()->dane.licznikPomieszczen : int64_t{0}; };
+    ki.skala = [this] { return stan_->plan() ? stan_->plan()->dane.skalaPtNaMetr : std::nullopt; };
+    ki.dodaj = [this](std::vector<Pomieszczenie> nowe, std::optional<double> skala) {
+        ZestawZmian z;
+        z.opis = QStringLiteral("import pomieszczeń");
+        z.pomieszczenia = QList<Pomieszczenie>(nowe.begin(), nowe.end());
+        if (skala && (!stan_->plan() || stan_->plan()->dane.skalaPtNaMetr != skala))
+            z.skala = skala;
+        stan_->sesja().wykonaj(zastapWiele(std::move(z)));
+    };
+    ki.wybierzPlik = [this](QWidget* rodzic) -> std::optional<QString> {
+        const QString f = QFileDialog::getOpenFileName(rodzic, kelvaro::drawing::ImportPomieszczenEkran::tytulWyboruPliku(),
+                                                       QFileInfo(stan_->pdfPath()).absolutePath(),
+                                                       QStringLiteral("PDF (*.pdf *.PDF)"));
+        return f.isEmpty() ? std::nullopt : std::optional<QString>(f);
+    };
+    ki.komunikat = [this](const QString& t) { komunikat(this, t); };
+    importPomieszczen_ = new kelvaro::drawing::ImportPomieszczenEkran(this, std::move(ki));
     connect(p->wymiana, &QToolButton::clicked, this, [this] {
         zbudujMenuPlanu(this, wpisyWymiany(), [self = QPointer<ViewerPage>(this)](const QString& w) {
             if (!self)
                 return;
-            if (w == QLatin1String("pom_json_wczytaj"))
+            if (w == QLatin1String("pom_pdf"))
+                self->importPomieszczen_->pomieszczenieImport();
+            else if (w == QLatin1String("pom_json_wczytaj"))
                 self->wymiana_->pomieszczeniaImport();
             else if (w == QLatin1String("pom_json_zapisz"))
                 self->wymiana_->pomieszczeniaEksport();
@@ -314,10 +341,9 @@ QVector<WpisMenuPlanu> ViewerPage::wpisyMenu() const
 
 QVector<WpisMenuPlanu> ViewerPage::wpisyWymiany() const
 {
-    // The import from the drawing's layers comes with its own screen.
     return {
         wpis(QStringLiteral("Import obrysów z PDF-a"), QStringLiteral("wybór warstwy obrysu i warstwy opisu"),
-             QStringLiteral("pom_pdf"), false),
+             QStringLiteral("pom_pdf")),
         wpis(QStringLiteral("Wczytaj pomieszczenia (JSON)"), QStringLiteral("dopisuje obrysy zapisane wcześniej"),
              QStringLiteral("pom_json_wczytaj")),
         wpis(QStringLiteral("Zapisz pomieszczenia (JSON)"), QStringLiteral("obrysy, oznaczenia, kolory, skala"),

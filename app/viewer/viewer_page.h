@@ -18,6 +18,9 @@ class WidokStron;
 class QLabel;
 class QFrame;
 class QPushButton;
+namespace kelvaro::drawing {
+class ImportPomieszczenEkran;
+}
 
 class ViewerPage : public QWidget {
     Q_OBJECT
@@ -41,6 +44,7 @@ public:
     // The rooms exchange button's menu.
     QVector<struct WpisMenuPlanu> wpisyWymiany() const;
     class WymianaPomieszczen& wymianaPomieszczen() { return *wymiana_; }
+    kelvaro::drawing::ImportPomieszczenEkran& importPomieszczen() { return *importPomieszczen_; }
     void wybierzZMenu(const QString& wartosc);
     void wybierzZMenuPisaka(const QString& wartosc);
 
@@ -63,6 +67,7 @@ private:
     NotatkiEkranu* notatki_ = nullptr;
     PomieszczeniaEkranu* pomieszczenia_ = nullptr;
     class WymianaPomieszczen* wymiana_ = nullptr;
+    kelvaro::drawing::ImportPomieszczenEkran* importPomieszczen_ = nullptr;
     EksportEkranu* eksport_ = nullptr;
     QWidget* wczytywanie_ = nullptr;
     QWidget* panelBledu_ = nullptr;

@@ -1,6 +1,7 @@
 // The plan screen headless: the bar, the menus, the bottom strip and the load-failure panel.
 
 #include "app/diag/komunikaty.h"
+#include "app/drawing/import_ekran.h"
 #include "app/plan/plan_json.h"
 #include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/teksty_ramki.h"
@@ -11,6 +12,7 @@
 #include "pdf_testowy.h"
 #include "tests/support/qt_app.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -203,6 +205,60 @@ TEST_F(EkranPlanu, CtrlZIShiftZCofajaIPonawiajaZmianyPlanuNaDysku)
     ASSERT_TRUE(poLancuchu());
     ASSERT_EQ(loadPlanNotes(pdf).size(), 1);
     EXPECT_EQ(loadPlanNotes(pdf)[0], n);
+}
+
+// The sample plan carries its rooms on CAD layers: the import from the plan's own PDF adds all of
+// them as one edit, saved at once and taken back whole by Ctrl+Z.
+TEST_F(EkranPlanu, ImportObrysowZWarstwPlanuToJednaEdycja)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec/Rzut parteru.pdf"), pdf));
+    auto p = otworz();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 30000));
+    const QVector<WpisMenuPlanu> wpisy = p->wpisyWymiany();
+    ASSERT_FALSE(wpisy.isEmpty());
+    EXPECT_EQ(wpisy[0].wartosc, QStringLiteral("pom_pdf"));
+    EXPECT_TRUE(wpisy[0].wlaczony);
+    const auto dialog = [&](const QString& tytul) {
+        QDialog* d = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QDialog* k : p->findChildren<QDialog*>())
+                if (k->isVisible() && k->windowTitle().startsWith(tytul))
+                    d = k;
+            return d != nullptr;
+        }, 30000);
+        return d;
+    };
+    const auto przycisk = [](QDialog* d, const QString& tekst) -> QPushButton* {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text().startsWith(tekst))
+                return b;
+        return nullptr;
+    };
+
+    p->importPomieszczen().pomieszczenieImport();
+    QDialog* warstwy = dialog(QStringLiteral("Warstwy w"));
+    ASSERT_NE(warstwy, nullptr);
+    przycisk(warstwy, QStringLiteral("Czytaj obrysy"))->click();
+    QDialog* podsumowanie = dialog(QStringLiteral("Import pomieszczeń"));
+    ASSERT_NE(podsumowanie, nullptr);
+    QPushButton* importuj = przycisk(podsumowanie, QStringLiteral("Importuj 10"));
+    ASSERT_NE(importuj, nullptr);
+    importuj->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p->importPomieszczen().trwa(); }, 10000));
+
+    const QList<Pomieszczenie> naDysku = loadPlanPomieszczenia(pdf);
+    ASSERT_EQ(naDysku.size(), 10);
+    EXPECT_EQ(loadPlanPomieszczenieSeq(pdf), naDysku.last().id);
+    EXPECT_TRUE(loadPlanSkalaPtNaMetr(pdf).has_value()) << "the title block's 1:100 is taken by a plan without a scale";
+    EXPECT_EQ(p->stan().sesja().dlugoscHistorii(), 1u);
+
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    QTest::keyClick(p.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(loadPlanPomieszczenia(pdf).isEmpty());
+    EXPECT_FALSE(loadPlanSkalaPtNaMetr(pdf).has_value());
 }
 
 TEST_F(EkranPlanu, KlawiaturaPoOtwarciuEscCofaIAltWLewo)

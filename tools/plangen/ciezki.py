@@ -121,23 +121,26 @@ def _hatch(c, rooms, total):
     c.end_layer()
 
 
-def write_heavy(path, segments=200000, labels=5000):
-    """Writes the plan; returns (segments, texts) actually drawn."""
+def write_heavy(path, segments=200000, labels=5000, rooms=None):
+    """Writes the plan; returns (segments, texts) actually drawn. With a room count the labels
+    follow from it (five lines each) and `segments` counts every segment but the room
+    outlines."""
 
     def paint(c):
         _sheet(c)
-        free = labels - c.texts
+        free = labels - c.texts if rooms is None else 5 * rooms
         n = free // 5
         if n < 1:
             raise HeavyPlanError("za mało etykiet: potrzeba co najmniej %d" % (c.texts + 5))
-        rooms = list(_rooms(n))
-        _draw_rooms(c, rooms, free)
+        room_list = list(_rooms(n))
+        _draw_rooms(c, room_list, free)
         hatch = Canvas(c.font, c.layers)
-        left = segments - c.segments
+        outlines = 4 * n if rooms is not None else 0
+        left = segments + outlines - c.segments
         if left < 0:
             raise HeavyPlanError("za mało odcinków: sama ramka i pomieszczenia mają %d"
                                  % c.segments)
-        _hatch(hatch, rooms, left)
+        _hatch(hatch, room_list, left)
         c.ops[:0] = hatch.ops
         c.segments += hatch.segments
 
