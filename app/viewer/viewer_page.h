@@ -13,6 +13,7 @@
 class EksportEkranu;
 class NotatkiEkranu;
 class PomieszczeniaEkranu;
+class PisakEkranu;
 class PasekPlanu;
 class WidokStron;
 class QLabel;
@@ -33,6 +34,7 @@ public:
     PasekPlanu& pasek() { return *pasek_; }
     NotatkiEkranu& notatki() { return *notatki_; }
     PomieszczeniaEkranu& pomieszczenia() { return *pomieszczenia_; }
+    PisakEkranu& pisak() { return *pisak_; }
     EksportEkranu& eksport() { return *eksport_; }
 
     // The main menu's and the pen menu's entries as they are now.
@@ -62,6 +64,7 @@ private:
     WidokStron* widok_ = nullptr;
     NotatkiEkranu* notatki_ = nullptr;
     PomieszczeniaEkranu* pomieszczenia_ = nullptr;
+    PisakEkranu* pisak_ = nullptr;
     class WymianaPomieszczen* wymiana_ = nullptr;
     EksportEkranu* eksport_ = nullptr;
     QWidget* wczytywanie_ = nullptr;
