@@ -235,6 +235,7 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     pomieszczenia_->przelacz = [this](Przelaczenie t) { przelaczTryb(static_cast<int>(t)); };
     pomieszczenia_->wczytajJson = [this] { wymiana_->pomieszczeniaImport(); };
     pomieszczenia_->zapiszJson = [this] { wymiana_->pomieszczeniaEksport(); };
+    pomieszczenia_->importPdf = [this] { importPomieszczen_->pomieszczenieImport(); };
     widok_->narzedzia().dodaj(pomieszczenia_);
     l->insertWidget(1, pomieszczenia_->paski());
     connect(pomieszczenia_, &PomieszczeniaEkranu::zmieniono, this, &ViewerPage::odswiez);

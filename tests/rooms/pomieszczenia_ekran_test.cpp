@@ -340,9 +340,9 @@ TEST_F(EkranPomieszczen, PanelFromTheMainMenuSearchesSwitchesAndJumps)
     EXPECT_EQ(panel->size(), QSize(620, 520));
     EXPECT_EQ(panel->tytul()->text(), QStringLiteral("Pomieszczenia (2)"));
     EXPECT_EQ(panel->wierszy(), 2);
-    // Later work brings these: shown, not offered.
-    for (const char* n : {"importPdf", "skaluj"})
-        EXPECT_FALSE(panel->findChild<QPushButton*>(QString::fromLatin1(n))->isEnabled()) << n;
+    // The scale pick comes with later work: shown, not offered. The import from the drawing is.
+    EXPECT_FALSE(panel->findChild<QPushButton*>(QStringLiteral("skaluj"))->isEnabled());
+    EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("importPdf"))->isEnabled());
     EXPECT_FALSE(panel->przelacznikSiatki()->isEnabled());
     EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("wczytajJson"))->isEnabled());
 
