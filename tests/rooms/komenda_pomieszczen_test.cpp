@@ -2,6 +2,7 @@
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
 #include "tests/viewer/pdf_testowy.h"
+#include "tests/support/program_kelvaro.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,22 +14,7 @@
 
 namespace {
 
-struct Wynik {
-    int kod = -1;
-    QString wyjscie;
-    QString bledy;
-};
-
-Wynik kelvaro(const QStringList& argumenty)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVARO_BINARY_DIR "/bin/Kelvaro"), argumenty);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using Wynik = WynikKelvaro;
 
 QByteArray czytaj(const QString& sciezka)
 {
