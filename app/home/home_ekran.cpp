@@ -2,6 +2,7 @@
 
 #include "app/diag/dziennik.h"
 #include "app/diag/komunikaty.h"
+#include "app/help/instrukcja_ekran.h"
 #include "app/home/aktualizacja_dialog.h"
 #include "app/home/home_dialog.h"
 #include "app/viewer/glify.h"
@@ -277,10 +278,12 @@ void Home::zbudujPasek(QWidget* pasek)
                              QStringLiteral("Odśwież listę"));
     connect(odswiez, &QToolButton::clicked, this, [this] { refresh(true); });
 
-    // The manual screen comes with its own part of the program; until then the entry is off.
     auto* pomoc = przycisk(QStringLiteral("pomoc"), style()->standardIcon(QStyle::SP_DialogHelpButton),
                            QStringLiteral("Co robi program"));
-    pomoc->setEnabled(false);
+    connect(pomoc, &QToolButton::clicked, this, [this] {
+        if (auto* nav = engine::Navigator::of(this))
+            nav->push(new EkranInstrukcji);
+    });
 
     auto* folder = przycisk(QStringLiteral("folder"), style()->standardIcon(QStyle::SP_DirOpenIcon),
                             QStringLiteral("Wybierz folder"));

@@ -2,6 +2,8 @@
 #include "app/diag/komunikaty.h"
 #include "app/home/aktualizacja_dialog.h"
 #include "app/home/home_ekran.h"
+#include "app/help/instrukcja_ekran.h"
+#include "app/help/widok_instrukcji_ekran.h"
 #include "app/home/link.h"
 #include "app/model/rekordy.h"
 #include "app/viewer/pasek_planu_ekran.h"
@@ -503,7 +505,21 @@ TEST_F(EkranListy, MenuKonczySieWersja)
     EXPECT_EQ(wersjaMenuTekst(QStringLiteral("dev")), QStringLiteral("dev"));
     auto* menu = home->findChild<QToolButton*>(QStringLiteral("menu"));
     EXPECT_EQ(menu->toolTip(), QStringLiteral("Menu: dane projektu, wersja programu"));
-    EXPECT_FALSE(home->findChild<QToolButton*>(QStringLiteral("pomoc"))->isEnabled());
+}
+
+TEST_F(EkranListy, PomocOtwieraInstrukcjeAEscWraca)
+{
+    start();
+    auto* pomoc = home->findChild<QToolButton*>(QStringLiteral("pomoc"));
+    ASSERT_TRUE(pomoc);
+    EXPECT_EQ(pomoc->toolTip(), QStringLiteral("Co robi program"));
+    pomoc->click();
+    auto* ekran = qobject_cast<EkranInstrukcji*>(nav->top());
+    ASSERT_TRUE(ekran);
+    ASSERT_TRUE(QTest::qWaitFor([ekran] { return ekran->wczytana(); }, 20000)) << ekran->tekstBledu().toStdString();
+    EXPECT_EQ(ekran->strona()->tekstWersji(), QStringLiteral("Wersja: 2026.11.031"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ekran, Qt::Key_Escape);
+    EXPECT_EQ(nav->top(), home);
 }
 
 // ---- the update button after the checks ----

@@ -136,6 +136,7 @@ TEST_F(EkranPlanu, MenuGlowneWpisyIObrot)
         wartosci << e.wartosc;
     EXPECT_EQ(wartosci, (QStringList{"width", "color", "undo", "erase", "clear", "pomieszczenia", "kreski", "attach",
                                      "rot1", "rotall", "lic", "log", "help", "link"}));
+    EXPECT_TRUE(w[12].wlaczony);
     EXPECT_EQ(w[5].drugaLinia, QStringLiteral("brak obrysów — lista, import z PDF-a"));
     EXPECT_EQ(w[7].drugaLinia, QStringLiteral("brak notatek"));
     p->wybierzZMenu(QStringLiteral("rotall"));
