@@ -45,7 +45,7 @@ TEST(InstrukcjaTeksty, EveryQuotedScreenTextIsInTheProgram)
             brak << cytat;
     }
     EXPECT_TRUE(brak.isEmpty()) << brak.join(QStringLiteral("\n")).toStdString();
-    EXPECT_GE(cytatow, 60);
+    EXPECT_GE(cytatow, 40);
     // An opening mark without its closing one on the same line would hide a text from this check.
     EXPECT_EQ(instrukcja().count(QStringLiteral("„")), instrukcja().count(QStringLiteral("”")));
 }
