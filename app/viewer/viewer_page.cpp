@@ -9,6 +9,7 @@
 #include "app/diag/komunikaty.h"
 #include "app/export/eksport_ekran.h"
 #include "app/help/instrukcja_ekran.h"
+#include "app/help/licencje_ekran.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
 #include "app/model/kody.h"
@@ -334,7 +335,7 @@ QVector<WpisMenuPlanu> ViewerPage::wpisyMenu() const
         wpis(QStringLiteral("Notatki"), drugaLiniaNotatek(notatek), QStringLiteral("attach")),
         wpis(QStringLiteral("Obróć stronę o 90°"), QStringLiteral("ta strona, w prawo - zapis w pliku PDF"), QStringLiteral("rot1")),
         wpis(QStringLiteral("Obróć wszystkie strony o 90°"), QStringLiteral("cały dokument - zapis w pliku PDF"), QStringLiteral("rotall")),
-        wpis(QStringLiteral("Licencje"), QStringLiteral("prawa autorskie i biblioteki"), QStringLiteral("lic"), false),
+        wpis(QStringLiteral("Licencje"), QStringLiteral("prawa autorskie i biblioteki"), QStringLiteral("lic")),
         wpis(QStringLiteral("Dziennik"), QStringLiteral("co robił program — do zgłoszenia błędu"), QStringLiteral("log")),
         wpis(QStringLiteral("Co robi program"), QStringLiteral("instrukcja obsługi (plik instrukcja.md)"), QStringLiteral("help")),
         wpis(QStringLiteral("Strona producenta"), QStringLiteral("strona producenta - otwórz w przeglądarce"), QStringLiteral("link"), false),
@@ -382,6 +383,9 @@ void ViewerPage::wybierzZMenu(const QString& w)
     } else if (w == QLatin1String("help")) {
         if (auto* nav = engine::Navigator::of(this))
             nav->push(new EkranInstrukcji);
+    } else if (w == QLatin1String("lic")) {
+        if (auto* nav = engine::Navigator::of(this))
+            nav->push(new LicencjePage);
     }
 }
 

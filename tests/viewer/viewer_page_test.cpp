@@ -309,4 +309,30 @@ TEST_F(EkranPlanu, ZamkniecieEkranuZwalniaBlokade)
     EXPECT_TRUE(*zwolniona);
 }
 
+TEST_F(EkranPlanu, LicencjeZMenuOtwierajaStroneAEscWracaDoPlanu)
+{
+    zapisz(pdfStron(1));
+    engine::Navigator nav;
+    nav.setRoot(new QWidget);
+    nav.resize(1200, 800);
+    nav.show();
+    auto* p = new ViewerPage(pdf, std::make_unique<Blokada>());
+    nav.push(p);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
+    const auto w = p->wpisyMenu();
+    const auto lic = std::find_if(w.begin(), w.end(), [](const auto& e) { return e.wartosc == QLatin1String("lic"); });
+    ASSERT_NE(lic, w.end());
+    EXPECT_EQ(lic->tytul, QStringLiteral("Licencje"));
+    EXPECT_TRUE(lic->wlaczony);
+
+    p->wybierzZMenu(QStringLiteral("lic"));
+    ASSERT_EQ(nav.depth(), 3);
+    EXPECT_EQ(nav.top()->objectName(), QStringLiteral("LicencjePage"));
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nav.top(), p);
+}
+
 } // namespace
