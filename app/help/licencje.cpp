@@ -47,7 +47,7 @@ void zarejestrujLicencje()
         biblioteka("zlib", "zlib", "zlib1g", {"libz.so"}),
         biblioteka("Biblioteka standardowa C++ i biblioteka wsparcia GCC", "GNU GPL v3 z wyjątkiem GCC Runtime Library",
                    "libstdc++6", {"libstdc++.so", "libgcc_s.so"}),
-        biblioteka("Biblioteka C GNU (glibc)", "GNU LGPL v2.1", "libc6", {"libc.so", "libm.so"}),
+        biblioteka("Biblioteka C GNU (glibc)", "GNU LGPL v2.1", "libc6", {"libc.so", "libm.so", "ld-linux-x86-64.so"}),
         zasob("Czcionki DejaVu (DejaVu Sans w eksportowanych PDF-ach)", "Bitstream Vera / domena publiczna",
               "fonts-dejavu-core", {":/fonts/DejaVuSans.ttf"}),
     };

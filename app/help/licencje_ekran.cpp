@@ -59,6 +59,9 @@ LicencjePage::LicencjePage(QWidget* parent) : QWidget(parent)
     for (const Licencja& l : licencje())
         lista_->addItem(l.biblioteka + QStringLiteral("\n") + l.licencja);
     lista_->setWordWrap(true);
+    // Each entry is two lines (name, licence): alternate shading keeps them apart.
+    lista_->setAlternatingRowColors(true);
+    lista_->setSpacing(2);
     tekst_ = new QPlainTextEdit(podzial);
     tekst_->setObjectName(QStringLiteral("tekstLicencji"));
     tekst_->setAccessibleName(QStringLiteral("Tekst licencji"));

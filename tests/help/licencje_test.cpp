@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -31,12 +32,21 @@ QStringList potrzebne(const QString& plik)
     return wynik;
 }
 
+// Runtimes of the checking build's sanitizers: never part of a shipped program.
+bool sanitizer(const QString& soname)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^lib(asan|ubsan|lsan|tsan)\.so)"));
+    return re.match(soname).hasMatch();
+}
+
 // What the program is made of: the program itself and every shared library of its own beside it
-// and in its data folder.
+// and in its data folder. KELVARO_PROGRAM_DIR names another program folder to check (the
+// package's, unpacked); by default the one this build made.
 QStringList plikiProgramu()
 {
-    const QFileInfo program(QStringLiteral(KELVARO_PROGRAM));
-    const QFileInfo app(QStringLiteral(KELVARO_APP_SO));
+    const QString inny = qEnvironmentVariable("KELVARO_PROGRAM_DIR");
+    const QFileInfo program(inny.isEmpty() ? QStringLiteral(KELVARO_PROGRAM) : inny + QStringLiteral("/Kelvaro"));
+    const QFileInfo app(inny.isEmpty() ? QStringLiteral(KELVARO_APP_SO) : inny + QStringLiteral("/data/app.so"));
     QStringList pliki{program.absoluteFilePath()};
     for (const QDir& d : {program.absoluteDir(), app.absoluteDir()}) {
         for (const QFileInfo& f : d.entryInfoList({QStringLiteral("*.so")}, QDir::Files))
@@ -45,11 +55,24 @@ QStringList plikiProgramu()
     return pliki;
 }
 
-// Runtimes of the checking build's sanitizers: never part of a shipped program.
-bool sanitizer(const QString& soname)
+// The libraries the program links, by the file that needs each, without its own and without
+// the sanitizer runtimes.
+QMap<QString, QString> dolaczone()
 {
-    static const QRegularExpression re(QStringLiteral(R"(^lib(asan|ubsan|lsan|tsan)\.so)"));
-    return re.match(soname).hasMatch();
+    const QStringList pliki = plikiProgramu();
+    QSet<QString> wlasne;
+    for (const QString& p : pliki)
+        wlasne << QFileInfo(p).fileName();
+    QMap<QString, QString> wynik;
+    for (const QString& plik : pliki) {
+        const QStringList potrzebuje = potrzebne(plik);
+        EXPECT_FALSE(potrzebuje.isEmpty()) << "readelf read nothing from " << plik.toStdString();
+        for (const QString& so : potrzebuje) {
+            if (!wlasne.contains(so) && !sanitizer(so))
+                wynik.insert(so, QFileInfo(plik).fileName());
+        }
+    }
+    return wynik;
 }
 
 class Licencje : public ::testing::Test {
@@ -83,38 +106,34 @@ TEST_F(Licencje, BibliotekaRozpoznanaPoNazwieDoKropki)
     }
 }
 
-TEST_F(Licencje, KazdaBibliotekaProgramuMaLicencjeIKazdaLicencjaSwojaBiblioteke)
+TEST_F(Licencje, KazdaBibliotekaProgramuMaLicencje)
 {
-    const QStringList pliki = plikiProgramu();
-    ASSERT_GE(pliki.size(), 2) << "the program and its application library must be built";
-    QSet<QString> wlasne;
-    for (const QString& p : pliki)
-        wlasne << QFileInfo(p).fileName();
-
-    QSet<QString> dolaczone;
+    ASSERT_GE(plikiProgramu().size(), 2) << "the program and its application library must be built";
+    const QMap<QString, QString> linkowane = dolaczone();
+    ASSERT_FALSE(linkowane.isEmpty());
     QStringList bezLicencji;
-    for (const QString& plik : pliki) {
-        const QStringList potrzebuje = potrzebne(plik);
-        ASSERT_FALSE(potrzebuje.isEmpty()) << "readelf read nothing from " << plik.toStdString();
-        for (const QString& so : potrzebuje) {
-            if (wlasne.contains(so) || sanitizer(so))
-                continue;
-            dolaczone << so;
-            if (!licencjaBiblioteki(so))
-                bezLicencji << so + QStringLiteral(" (") + QFileInfo(plik).fileName() + QStringLiteral(")");
-        }
+    for (auto it = linkowane.cbegin(); it != linkowane.cend(); ++it) {
+        if (!licencjaBiblioteki(it.key()))
+            bezLicencji << it.key() + QStringLiteral(" (") + it.value() + QStringLiteral(")");
     }
     EXPECT_TRUE(bezLicencji.isEmpty()) << "linked without a registered licence: "
                                        << bezLicencji.join(QStringLiteral(", ")).toStdString();
+}
 
-    // Every library a licence names is still linked: no notice for something the program dropped.
+TEST_F(Licencje, KazdaLicencjaBibliotekiMaSwojaBiblioteke)
+{
+    if (!qEnvironmentVariableIsEmpty("KELVARO_PROGRAM_DIR"))
+        GTEST_SKIP() << "checked against the program this build made";
+    const QMap<QString, QString> linkowane = dolaczone();
+    // No notice for something the program dropped: each entry covers a library still linked
+    // (the loader's own name and the like may be linked by one build type only).
     for (const Licencja& l : licencje()) {
-        for (const QString& b : l.biblioteki) {
-            bool jest = false;
-            for (const QString& so : dolaczone)
-                jest = jest || so == b || so.startsWith(b + QLatin1Char('.'));
-            EXPECT_TRUE(jest) << b.toStdString() << " is registered but no longer linked";
-        }
+        if (l.biblioteki.isEmpty())
+            continue;
+        bool jest = false;
+        for (auto it = linkowane.cbegin(); it != linkowane.cend(); ++it)
+            jest = jest || licencjaBiblioteki(it.key()) == &l;
+        EXPECT_TRUE(jest) << l.biblioteka.toStdString() << " is registered but none of its libraries is linked";
     }
 }
 
