@@ -17,7 +17,6 @@ class StronaLicencji : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureQtApp();
         poprzedni = new QWidget;
         nav.setRoot(poprzedni);
         nav.resize(1366, 768);
@@ -32,6 +31,8 @@ protected:
         auto* l = strona->findChild<QLabel*>(QString::fromLatin1(nazwa));
         return l ? l->text() : QString();
     }
+    // Before the navigator: a widget needs the application first.
+    QApplication* app = ensureQtApp();
     engine::Navigator nav;
     QWidget* poprzedni = nullptr;
     LicencjePage* strona = nullptr;
