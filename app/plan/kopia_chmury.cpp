@@ -125,7 +125,13 @@ void safMaterialize(SafKlient& klient, const QString& tree, const SafPdf& pdf,
                     std::function<void(std::optional<QString>, QString)> gotowe)
 {
     const QString folder = folderKopiiLokalnej(tree, pdf.rel);
-    const QString lokalny = folder + u'/' + pdf.rel.section(u'/', -1);
+    // The file name comes from the cloud provider: judged like a stored attachment name.
+    const QString nazwa = pdf.rel.section(u'/', -1);
+    if (!nazwaZalacznikaBezpieczna(nazwa)) {
+        gotowe(std::nullopt, QStringLiteral("Niedozwolona nazwa pliku w folderze chmury: ") + nazwa);
+        return;
+    }
+    const QString lokalny = folder + u'/' + nazwa;
     const QString plikZrodla = folder + QStringLiteral("/zrodlo.json");
     if (!QDir().mkpath(folder)) {
         gotowe(std::nullopt, QStringLiteral("Nie mogę utworzyć folderu ") + QDir::toNativeSeparators(folder));

@@ -5,6 +5,7 @@
 #include "app/plan/json_sync.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"
+#include "app/plan/pliki_robocze.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,6 +26,10 @@ int kopiujStareZdjecia(const QString& pdfPath)
     QDirIterator it(zrodlo, QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
         const QString plik = it.next();
+        // Regular files only: a link named like a photo could bring in any file of the disk.
+        const QFileInfo fi = it.fileInfo();
+        if (fi.isSymLink() || !fi.isFile() || !nazwaZalacznikaBezpieczna(it.fileName()))
+            continue;
         const QString docelowy = cel + u'/' + it.fileName();
         if (!QFileInfo::exists(docelowy) && QFile::copy(plik, docelowy))
             ++ile;
@@ -136,6 +141,7 @@ void zamknijZapisPlanu(const QString& pdfPath)
 OtwartyPlan otworzDanePlanu(const QString& pdfPath)
 {
     OtwartyPlan p;
+    usunStarePlikiRoboczePlanu(pdfPath);
     if (QFileInfo(pdfPath).isFile()) {
         przywrocCzystyPlan(pdfPath);
         p.sumaPliku = sha256Pliku(pdfPath);

@@ -1,6 +1,7 @@
 #include "app/plan/plan_pliki.h"
 
 #include "app/diag/dziennik.h"
+#include "app/plan/pliki_robocze.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -142,7 +143,65 @@ std::optional<QString> dekodujProcenty(const QString& t)
     return s;
 }
 
+// Names Windows opens as devices whatever the folder and extension ("nul.jpg", "COM1 .txt").
+bool nazwaUrzadzenia(const QString& nazwa)
+{
+    QString rdzen = nazwa.section(u'.', 0, 0);
+    while (rdzen.endsWith(u' '))
+        rdzen.chop(1);
+    rdzen = rdzen.toUpper();
+    static const QStringList stale = {QStringLiteral("CON"),     QStringLiteral("PRN"),     QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"),     QStringLiteral("CONIN$"),  QStringLiteral("CONOUT$"),
+                                      QStringLiteral("CLOCK$")};
+    if (stale.contains(rdzen))
+        return true;
+    if (rdzen.size() == 4 && (rdzen.startsWith(QLatin1String("COM")) || rdzen.startsWith(QLatin1String("LPT")))) {
+        const QChar c = rdzen[3];
+        return (c >= u'0' && c <= u'9') || c == QChar(0xB9) || c == QChar(0xB2) || c == QChar(0xB3);
+    }
+    return false;
+}
+
 } // namespace
+
+bool nazwaZalacznikaBezpieczna(const QString& nazwa)
+{
+    if (nazwa.isEmpty() || nazwa.size() > 255 || nazwa == u"." || nazwa == u"..")
+        return false;
+    for (const QChar c : nazwa) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+        switch (c.unicode()) {
+        case u'/': case u'\\': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+            return false;
+        default:
+            break;
+        }
+    }
+    if (nazwa.endsWith(u'.') || nazwa.endsWith(u' '))
+        return false;
+    return !nazwaUrzadzenia(nazwa);
+}
+
+std::optional<QString> sciezkaZalacznika(const QString& folder, const QString& nazwa)
+{
+    if (folder.isEmpty() || !nazwaZalacznikaBezpieczna(nazwa))
+        return std::nullopt;
+    const QString sciezka = QDir(folder).absoluteFilePath(nazwa);
+    // A symbolic link inside the folder must not lead out of it either.
+    const QFileInfo fi(sciezka);
+    if (fi.isSymLink() && !wewnatrz(folder, sciezka))
+        return std::nullopt;
+    return sciezka;
+}
+
+std::optional<QString> plikZalacznika(const QString& folder, const QString& nazwa)
+{
+    auto sciezka = sciezkaZalacznika(folder, nazwa);
+    if (!sciezka || !jestPlikiem(*sciezka))
+        return std::nullopt;
+    return sciezka;
+}
 
 QString fotoDir(const QString& pdfPath)
 {
@@ -252,8 +311,10 @@ ZapisAtomowy::ZapisAtomowy(const QString& target) : target_(target)
     for (int proba = 0;; ++proba) {
         tmp_ = nazwaTymczasowa(target_);
         plik_ = std::make_unique<QFile>(tmp_);
-        if (plik_->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (plik_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            zajmijPlikRoboczy(*plik_);
             return;
+        }
         if (proba >= 8 || !QFileInfo::exists(tmp_)) {
             const QString powod = plik_->errorString();
             plik_.reset();
@@ -330,6 +391,8 @@ bool pdfLooksUntouched(const QString& file)
 
 void przywrocCzystyPlan(const QString& pdfPath)
 {
+    // The clean copy of an older layout is found only after it is moved to its current place.
+    migratePlanLayout(pdfPath);
     const QString baza = planBaseCopy(pdfPath);
     if (!jestPlikiem(pdfPath) || !jestPlikiem(baza) || !pdfLooksUntouched(baza) || pdfLooksUntouched(pdfPath))
         return;
@@ -409,12 +472,18 @@ std::optional<QString> rozwiazZalacznikPlanu(const QString& sciezkaLinku, const 
     t = t.mid(i);
     if (t.isEmpty())
         return std::nullopt;
-    const QString ostatni = t.section(u'/', -1);
-    if (ostatni.isEmpty() || ostatni == u"." || ostatni == u".." || ostatni.contains(u'\\'))
+    // Parts are judged as text before any file is looked at, so no drive, share or device is
+    // ever asked about: the last part for the attachments folder, every part for the plan's.
+    const QStringList czesci = t.split(u'/');
+    const QString& ostatni = czesci.last();
+    if (!nazwaZalacznikaBezpieczna(ostatni))
         return std::nullopt;
     const QString wZalacznikach = QDir::cleanPath(folderZalacznikow + u'/' + ostatni);
     if (jestPlikiem(wZalacznikach) && wewnatrz(folderZalacznikow, wZalacznikach))
         return wZalacznikach;
+    for (const QString& c : czesci)
+        if (!nazwaZalacznikaBezpieczna(c))
+            return std::nullopt;
     const QString wPlanie = QDir::cleanPath(QDir(folderPlanu).filePath(t));
     if (jestPlikiem(wPlanie) && wewnatrz(folderPlanu, wPlanie))
         return wPlanie;

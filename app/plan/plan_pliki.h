@@ -84,6 +84,20 @@ QString zalacznikRelPath(const QString& prefiks, const QString& nazwa);
 // The attachment's path in a cloud folder, beside the plan's relative path.
 QString zalacznikPlanuWChmurze(const QString& relPdf, const QString& nazwa);
 
+// True when a stored attachment name can only mean one file directly inside the attachments
+// folder, on every system: not empty, no "/" "\\" ":" (drives, streams, UNC and "\\?\" paths),
+// no "." or "..", no control characters or Windows wildcards, no trailing dot or blank (Windows
+// drops them), and no name Windows keeps for a device ("CON", "nul.jpg", "COM1" ...).
+// A pure test of the text: it never touches the file system.
+bool nazwaZalacznikaBezpieczna(const QString& nazwa);
+
+// The one way from a stored attachment name to a path: the name must pass
+// nazwaZalacznikaBezpieczna, and a symbolic link of that name must lead to a file inside the
+// folder. None otherwise. Existence is not checked.
+std::optional<QString> sciezkaZalacznika(const QString& folder, const QString& nazwa);
+// The same path only when it is an existing regular file (no folder, pipe or device), for readers.
+std::optional<QString> plikZalacznika(const QString& folder, const QString& nazwa);
+
 // The existing attachment a link of the plan PDF points to. Only files inside the plan's folder
 // are ever returned: a link cannot reach other files of the computer.
 std::optional<QString> rozwiazZalacznikPlanu(const QString& sciezkaLinku, const QString& folderPlanu,

@@ -4,6 +4,7 @@
 #include "app/model/kody.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
+#include "app/plan/pliki_robocze.h"
 #include "app/reports/xlsx_autofit.h"
 #include "app/reports/xlsx_formuly.h"
 #include "app/reports/xlsx_marginesy.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -319,12 +319,10 @@ ZbudowanySkoroszyt zbudujSkoroszytNotatek(const DaneSkoroszytu& dane)
     return z;
 }
 
-QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& z)
+QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& z, const QString& cel)
 {
-    QTemporaryDir tmp;
-    if (!tmp.isValid())
-        throw std::runtime_error("Nie można utworzyć folderu tymczasowego: " + tmp.errorString().toStdString());
-    const QString plik = tmp.filePath(QStringLiteral("skoroszyt.xlsx"));
+    const PlikRoboczy roboczy(cel);
+    const QString plik = roboczy.sciezka();
     zapiszSkoroszyt(z.skoroszyt, plik);
     QFile f(plik);
     if (!f.open(QIODevice::ReadOnly))
@@ -355,19 +353,20 @@ QString writePdfXlsx(const QString& pdfPath, const QList<Note>& notes,
 std::function<std::optional<int64_t>(const QString&)> czasyZalacznikow(const QString& pdfPath)
 {
     return [folder = fotoDir(pdfPath)](const QString& nazwa) -> std::optional<int64_t> {
-        const QFileInfo fi(QDir(folder).filePath(nazwa));
-        if (nazwa.isEmpty() || !fi.isFile())
+        const auto plik = plikZalacznika(folder, nazwa);
+        if (!plik)
             return std::nullopt;
-        return fi.lastModified().toMSecsSinceEpoch();
+        return QFileInfo(*plik).lastModified().toMSecsSinceEpoch();
     };
 }
 
 QString zapiszSkoroszytDanych(const DaneSkoroszytu& d)
 {
-    const QByteArray bajty = zakodujSkoroszyt(zbudujSkoroszytNotatek(d));
     const QString cel = notesXlsx(d.pdfPath);
     if (!QDir().mkpath(QFileInfo(cel).absolutePath()))
         throw std::runtime_error("Nie można utworzyć folderu " + QFileInfo(cel).absolutePath().toStdString());
+    usunStarePlikiRobocze({cel});
+    const QByteArray bajty = zakodujSkoroszyt(zbudujSkoroszytNotatek(d), cel);
     QSaveFile f(cel);
     if (!f.open(QIODevice::WriteOnly))
         throw std::runtime_error("Nie można zapisać " + cel.toStdString() + ": " + f.errorString().toStdString());

@@ -1,6 +1,8 @@
 #include "app/plan/otwarcie.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
+#include "app/plan/plan_sha.h"
+#include "app/plan/pliki_robocze.h"
 
 #include "plan_test_pomoc.h"
 
@@ -128,6 +130,133 @@ TEST(PlanPliki, CzystaKopiaWracaTylkoGdyPlanMaZnacznik)
     }
 }
 
+// The clean copy of the older layout is restored at the first opening, so that neither the first
+// nor the second opening takes the annotated PDF for another version of the plan.
+TEST(PlanPliki, CzystaKopiaStaregoUkladuWracaPrzyPierwszymOtwarciu)
+{
+    FolderPlanu f;
+    const QByteArray czysty = "%PDF-1.4 czysty %%EOF";
+    f.pdfPlanu("%PDF-1.4 /Subj (kelvaro) %%EOF");
+    f.zapisz(QStringLiteral("plan.pdf.base.pdf"), czysty);
+    f.zapisz(QStringLiteral("plan.json"), QByteArray(kJsonNotatki).replace(QByteArray(64, '0'), sha256Tekstu(czysty).toLatin1()));
+    for (int otwarcie = 1; otwarcie <= 2; ++otwarcie) {
+        SCOPED_TRACE(otwarcie);
+        const OtwartyPlan p = otworzDanePlanu(f.pdf());
+        EXPECT_EQ(f.czytaj(QStringLiteral("plan.pdf")), czysty);
+        EXPECT_EQ(p.sumaPliku, sha256Tekstu(czysty));
+        EXPECT_FALSE(planPdfZmieniony(p.sumaPliku, p.sumaZapisana));
+        EXPECT_FALSE(f.jest(QStringLiteral("plan.pdf.base.pdf")));
+        EXPECT_TRUE(f.jest(QStringLiteral("zalaczniki/plan.base.pdf")));
+        EXPECT_EQ(loadPlanNotes(f.pdf()).size(), 1);
+    }
+}
+
+// Photos of the oldest layout are copied in when they are regular files with a plain name.
+TEST(PlanPliki, StareZdjeciaKopiowaneBezDowiazan)
+{
+    FolderPlanu f;
+    FolderPlanu obcy;
+    obcy.zapisz(QStringLiteral("tajne.jpg"), "sekret");
+    f.pdfPlanu();
+    f.zapisz(QStringLiteral("plan_notatki/notes.json"), "[]");
+    f.zapisz(QStringLiteral("plan_notatki/photos/20200101_101010.jpg"), "zdjecie");
+    ASSERT_TRUE(QFile::link(obcy.sciezka(QStringLiteral("tajne.jpg")), f.sciezka(QStringLiteral("plan_notatki/photos/20200101_111111.jpg"))));
+    ASSERT_TRUE(QFile::link(f.sciezka(QStringLiteral("plan_notatki/photos/20200101_101010.jpg")),
+                            f.sciezka(QStringLiteral("plan_notatki/photos/wewnatrz.jpg"))));
+    const OtwartyPlan p = otworzDanePlanu(f.pdf());
+    EXPECT_EQ(p.skopiowaneZdjecia, 1);
+    EXPECT_EQ(f.czytaj(QStringLiteral("zalaczniki/20200101_101010.jpg")), "zdjecie");
+    EXPECT_FALSE(QFileInfo(f.sciezka(QStringLiteral("zalaczniki/20200101_111111.jpg"))).exists());
+    EXPECT_FALSE(QFileInfo(f.sciezka(QStringLiteral("zalaczniki/20200101_111111.jpg"))).isSymLink());
+    EXPECT_FALSE(QFileInfo(f.sciezka(QStringLiteral("zalaczniki/wewnatrz.jpg"))).exists());
+}
+
+// Stored names are judged as text the same way on every system, so a plan written anywhere can
+// never point a Windows computer at a drive, a share or a device.
+TEST(PlanPliki, NazwaZalacznikaTabelaPrzypadkow)
+{
+    const std::pair<const char*, bool> przypadki[] = {
+        {"20240305_141502.jpg", true}, {"zdj 1.jpg", true}, {"ąę.wav", true}, {".ukryty.jpg", true},
+        {"com10.jpg", true}, {"console.jpg", true}, {"nula.jpg", true}, {"lpt.jpg", true},
+        {"", false}, {".", false}, {"..", false}, {"../outside_secret.jpg", false}, {"../../outside_secret.jpg", false},
+        {"/etc/passwd", false}, {"a/b.jpg", false}, {"a\\b.jpg", false}, {"..\\..\\x.jpg", false},
+        {"C:\\Windows\\win.ini", false}, {"C:x.jpg", false}, {"c:", false},
+        {"\\\\srv\\share\\x.jpg", false}, {"//srv/share/x.jpg", false},
+        {"\\\\?\\C:\\x.jpg", false}, {"\\\\.\\PhysicalDrive0", false},
+        {"CON", false}, {"con.jpg", false}, {"Nul.txt", false}, {"AUX", false}, {"prn.wav", false},
+        {"COM1", false}, {"com9.jpg", false}, {"LPT1.mp4", false}, {"COM1 .jpg", false},
+        {"CONIN$", false}, {"conout$.txt", false}, {"COM\xc2\xb9.jpg", false},
+        {"x.jpg:strumien", false}, {"x.jpg.", false}, {"x.jpg ", false},
+        {"a*.jpg", false}, {"a?.jpg", false}, {"a|b", false}, {"a<b", false}, {"a>b", false}, {"a\"b", false},
+        {"a\tb.jpg", false}, {"a\nb.jpg", false},
+    };
+    for (const auto& [nazwa, dobra] : przypadki)
+        EXPECT_EQ(nazwaZalacznikaBezpieczna(QString::fromUtf8(nazwa)), dobra) << nazwa;
+    EXPECT_FALSE(nazwaZalacznikaBezpieczna(QStringLiteral("a") + QChar(0) + QStringLiteral("b.jpg")));
+    EXPECT_FALSE(nazwaZalacznikaBezpieczna(QString(256, u'a')));
+    EXPECT_TRUE(nazwaZalacznikaBezpieczna(QString(255, u'a')));
+}
+
+TEST(PlikiRobocze, NazwyTymczasowePlikuCelu)
+{
+    const std::tuple<const char*, const char*, bool> przypadki[] = {
+        {"plan.json.tmp", "plan.json", true},        {"plan.json.Ab12cD.tmp", "plan.json", true},
+        {"plan.xlsx.x.tmp", "plan.xlsx", true},       {"plan.pdf.tmp", "plan.pdf", true},
+        {"plan.json", "plan.json", false},            {"plan.json.backup", "plan.json", false},
+        {"plan.json.a.b.tmp", "plan.json", false},    {"plan.pdf.base.pdf.tmp", "plan.pdf", false},
+        {"plan2.json.tmp", "plan.json", false},       {"inny.json.tmp", "plan.json", false},
+        {"plan.json..tmp", "plan.json", false},       {"plan.jsontmp", "plan.json", false},
+        {"plan.json.tmp", "", false},
+    };
+    for (const auto& [plik, cel, tak] : przypadki)
+        EXPECT_EQ(jestPlikiemRoboczym(QString::fromUtf8(plik), QString::fromUtf8(cel)), tak) << plik << " / " << cel;
+}
+
+// Opening a plan removes what killed writers of this plan left, once it is a minute old and
+// nobody holds it; everything else stays.
+TEST(PlikiRobocze, OtwarcieUsuwaStarePozostalosciPlanu)
+{
+    FolderPlanu f;
+    f.pdfPlanu();
+    f.zapisz(QStringLiteral("zalaczniki/plan.json"), kJsonNotatki);
+    const QDateTime dawno = QDateTime::currentDateTime().addSecs(-120);
+    auto postarz = [&](const QString& wzgledna) {
+        QFile p(f.sciezka(wzgledna));
+        ASSERT_TRUE(p.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(p.setFileTime(dawno, QFileDevice::FileModificationTime));
+    };
+    const QStringList stare = {"zalaczniki/plan.json.tmp", "zalaczniki/plan.json.k3Xq9a.tmp",
+                               "zalaczniki/plan.xlsx.Qw12er.tmp", "plan.pdf.tmp",
+                               "zalaczniki/ustawienia-projektu.json.tmp"};
+    const QStringList zostaja = {"zalaczniki/inny.json.tmp", "zalaczniki/plan.json.backup", "zalaczniki/notatka.tmp",
+                                 "zalaczniki/20240101_101010.jpg", "plan.pdf.base.pdf.tmp"};
+    for (const QString& p : stare + zostaja) {
+        f.zapisz(p, "x");
+        postarz(p);
+    }
+    f.zapisz(QStringLiteral("zalaczniki/plan.json.swiezy.tmp"), "x");
+    f.zapisz(QStringLiteral("zalaczniki/plan.xlsx.wtoku.tmp"), "x");
+    postarz(QStringLiteral("zalaczniki/plan.xlsx.wtoku.tmp"));
+    {
+        QFile wToku(f.sciezka(QStringLiteral("zalaczniki/plan.xlsx.wtoku.tmp")));
+        ASSERT_TRUE(wToku.open(QIODevice::ReadWrite));
+        zajmijPlikRoboczy(wToku);
+        ASSERT_TRUE(plikRoboczyWUzyciu(wToku.fileName()));
+        const OtwartyPlan o = otworzDanePlanu(f.pdf());
+        EXPECT_EQ(o.dane.notes.size(), 1);
+        for (const QString& p : stare)
+            EXPECT_FALSE(f.jest(p)) << p.toStdString();
+        for (const QString& p : zostaja)
+            EXPECT_TRUE(f.jest(p)) << p.toStdString();
+        EXPECT_TRUE(f.jest(QStringLiteral("zalaczniki/plan.json.swiezy.tmp")));
+        EXPECT_TRUE(f.jest(QStringLiteral("zalaczniki/plan.xlsx.wtoku.tmp")));
+    }
+    // Its writer gone, the old one goes at the next opening.
+    EXPECT_FALSE(plikRoboczyWUzyciu(f.sciezka(QStringLiteral("zalaczniki/plan.xlsx.wtoku.tmp"))));
+    otworzDanePlanu(f.pdf());
+    EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.xlsx.wtoku.tmp")));
+}
+
 TEST(PlanPliki, ZnacznikSzukanyTylkoWPierwszychCzterechMilionachBajtow)
 {
     FolderPlanu f;
@@ -202,6 +331,15 @@ TEST(PlanPliki, LinkZPdfRozwiazywanyTylkoWewnatrzFolderuPlanu)
         {"file://" + obcy.sciezka(QStringLiteral("tajne.txt")), ""},
         {"zalaczniki/%2E%2E%2F" + doObcego, ""},
         {"zle%zz", ""},
+        {"file:///C:/Users/x/plan/zalaczniki/20250101_101010.jpg", "zalaczniki/20250101_101010.jpg"},
+        {"C:/inne/dok.pdf", ""},
+        {"\\\\srv\\share\\20250101_101010.jpg", ""},
+        {"//srv/share/20250101_101010.jpg", "zalaczniki/20250101_101010.jpg"},
+        {"\\\\?\\C:\\20250101_101010.jpg", ""},
+        {"zalaczniki/CON", ""},
+        {"nul/inne/dok.pdf", ""},
+        {"inne/dok.pdf:strumien", ""},
+        {"zalaczniki%5C20250101_101010.jpg", ""},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.link.toStdString());

@@ -8,6 +8,7 @@
 #include "app/reports/xlsx_outline.h"
 #include "tests/reports/plan_testowy.h"
 #include "tests/reports/xlsx_czytnik.h"
+#include "tests/support/zalaczniki_obce.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -232,6 +233,26 @@ TEST(WritePdfXlsx, FailureIsReportedAndLeavesNothingHalfWritten)
     }
 }
 
+// The encoder's scratch lies beside the workbook while it works and is gone afterwards; nothing
+// is left in the system's temporary folder.
+TEST(WritePdfXlsx, ScratchOnlyBesideTheWorkbookAndGoneAfter)
+{
+    PlanTestowy plan(QStringLiteral("C.pdf"), false);
+    QTemporaryDir systemowy;
+    const std::optional<QByteArray> poprzedni =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QFile::encodeName(systemowy.path()));
+    const QString plik = writePdfXlsx(plan.pdf, loadPlanNotes(plan.pdf), std::nullopt, loadPlanPomieszczenia(plan.pdf));
+    if (poprzedni)
+        qputenv("TMPDIR", *poprzedni);
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_TRUE(czytajPlikXlsx(plik));
+    EXPECT_TRUE(QDir(systemowy.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    for (const QString& n : QDir(QFileInfo(plik).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(n.endsWith(QLatin1String(".tmp"))) << n.toStdString();
+}
+
 } // namespace
 
 namespace {
@@ -282,6 +303,39 @@ TEST(Fmt, LocalTimeAcrossOffsetChangesMatchesTheFullConversion)
     EXPECT_EQ(fmt(wiosna - 1000), QStringLiteral("2024-03-31 01:59:59"));
     EXPECT_EQ(fmt(jesien - 1000), QStringLiteral("2024-10-27 02:59:59"));
     EXPECT_EQ(fmt(jesien), QStringLiteral("2024-10-27 02:00:00"));
+}
+
+// The workbook takes no time from a file outside the attachments folder: every entry of a name
+// from the table keeps its note's time.
+TEST(WritePdfXlsx, NamesOutsideTheFolderGiveTheNotesTime)
+{
+    ZalacznikiObce z;
+    QFile pdf(z.pdf());
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n%%EOF\n");
+    pdf.close();
+    QList<Note> notes;
+    int64_t ts = 1704099600000;
+    for (const QString& nazwa : z.nazwy()) {
+        Note n;
+        n.id = n.ts = ts;
+        ts += 60000;
+        n.nr = notes.size() + 1;
+        n.page = 1;
+        n.photo = nazwa;
+        n.audio = nazwa;
+        notes.append(n);
+    }
+    auto a = czytajPlikXlsx(writePdfXlsx(z.pdf(), notes, std::nullopt, {}));
+    ASSERT_TRUE(a);
+    const auto& komorki = (*a)["Notatki"].komorki;
+    for (int wiersz = 2; wiersz < 2 + 2 * notes.size(); ++wiersz) {
+        const QString id = komorki.at(QStringLiteral("A%1").arg(wiersz)).wartosc;
+        const Note& n = notes[id.toInt() - 1];
+        EXPECT_EQ(komorki.at(QStringLiteral("G%1").arg(wiersz)).wartosc, fmt(n.ts))
+            << komorki.at(QStringLiteral("F%1").arg(wiersz)).wartosc.toStdString();
+    }
+    EXPECT_EQ(komorki.count(QStringLiteral("A%1").arg(2 + 2 * notes.size())), 0u);
 }
 
 } // namespace

@@ -206,18 +206,19 @@ EdycjaNotatkiDialog::EdycjaNotatkiDialog(const QString& folder, const Note& n, W
     if (n.photo && !n.photo->isEmpty()) {
         auto* foto = new QLabel(this);
         foto->setObjectName(QStringLiteral("zdjecie"));
-        if (const auto s = sciezkaZalacznika(folder, *n.photo)) {
+        QImage img;
+        if (const auto s = plikZalacznika(folder, *n.photo)) {
             QImageReader r(*s);
             r.setAutoTransform(true);
             const QSize pelny = r.size();
             if (pelny.isValid() && pelny.height() > 0)
                 r.setScaledSize(pelny.scaled(QSize(pelny.width() * 120 / pelny.height() + 1, 120), Qt::KeepAspectRatio));
-            const QImage img = r.read();
-            if (!img.isNull())
-                foto->setPixmap(QPixmap::fromImage(img.scaledToHeight(120, Qt::SmoothTransformation)));
-            else
-                foto->setText(QStringLiteral("Brak pliku zdjęcia: ") + *n.photo);
+            img = r.read();
         }
+        if (!img.isNull())
+            foto->setPixmap(QPixmap::fromImage(img.scaledToHeight(120, Qt::SmoothTransformation)));
+        else
+            foto->setText(QStringLiteral("Brak pliku zdjęcia: ") + *n.photo);
         uklad->addWidget(foto);
     }
     wierszFilmu_ = new QWidget(this);

@@ -1,5 +1,7 @@
 #include "app/viewer/notatki/miniatury.h"
 
+#include "app/plan/plan_pliki.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -168,7 +170,8 @@ bool MiniaturyZdjec::przygotujTeraz(const QString& nazwa)
 {
     if (nazwa.isEmpty())
         return false;
-    auto t = przygotujThumb(folder_ + u'/' + nazwa);
+    const auto plik = plikZalacznika(folder_, nazwa);
+    auto t = plik ? przygotujThumb(*plik) : std::nullopt;
     if (!t)
         return false;
     cache_.insert(nazwa, std::move(*t));
@@ -228,7 +231,10 @@ void MiniaturyZdjec::nastepna()
         zakonczBiezaca();
         nastepna();
     });
-    obserwator_->setFuture(QtConcurrent::run(przygotujThumb, folder_ + u'/' + wToku_));
+    // Only a regular file inside the folder is read: a pipe would hold the worker for ever.
+    const auto plik = plikZalacznika(folder_, wToku_);
+    obserwator_->setFuture(plik ? QtConcurrent::run(przygotujThumb, *plik)
+                                : QtFuture::makeReadyFuture(std::optional<Thumb>()));
 }
 
 std::optional<Thumb> MiniaturyZdjec::photoThumbDlaStrony(const QString& nazwa, int kat)

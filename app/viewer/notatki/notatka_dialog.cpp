@@ -2,6 +2,7 @@
 
 #include "app/diag/dziennik.h"
 #include "app/diag/komunikaty.h"
+#include "app/plan/plan_pliki.h"
 #include "app/viewer/notatki/media_dialog.h"
 #include "app/viewer/notatki/plan_notatek.h"
 
@@ -215,12 +216,15 @@ void NotatkaDialog::odswiez()
     tytul_->setText(t);
     if (s.photo() && zdjeciePokazane_ != *s.photo()) {
         zdjeciePokazane_ = *s.photo();
-        QImageReader r(folder_ + u'/' + *s.photo());
-        r.setAutoTransform(true);
-        const QSize pelny = r.size();
-        if (pelny.isValid() && pelny.height() > 120)
-            r.setScaledSize(pelny.scaled(QSize(pelny.width(), 120), Qt::KeepAspectRatio));
-        const QImage img = r.read();
+        QImage img;
+        if (const auto plik = plikZalacznika(folder_, *s.photo())) {
+            QImageReader r(*plik);
+            r.setAutoTransform(true);
+            const QSize pelny = r.size();
+            if (pelny.isValid() && pelny.height() > 120)
+                r.setScaledSize(pelny.scaled(QSize(pelny.width(), 120), Qt::KeepAspectRatio));
+            img = r.read();
+        }
         foto_->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img.scaledToHeight(120, Qt::SmoothTransformation)));
     }
     foto_->setVisible(s.photo().has_value());

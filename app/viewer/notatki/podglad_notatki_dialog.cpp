@@ -50,19 +50,20 @@ PodgladNotatkiDialog::PodgladNotatkiDialog(const PlanNotatek& plan, const Note& 
     if (n.photo && !n.photo->isEmpty()) {
         auto* foto = new QLabel(tresc);
         foto->setObjectName(QStringLiteral("zdjecie"));
-        if (const auto s = sciezkaZalacznika(folder, *n.photo)) {
+        const int w = std::max(szerokosc_, 120);
+        QImage img;
+        if (const auto s = plikZalacznika(folder, *n.photo)) {
             QImageReader r(*s);
             r.setAutoTransform(true);
             const QSize pelny = r.size();
-            const int w = std::max(szerokosc_, 120);
             if (pelny.isValid() && pelny.width() > w)
                 r.setScaledSize(pelny.scaled(QSize(w, pelny.height()), Qt::KeepAspectRatio));
-            const QImage img = r.read();
-            if (!img.isNull())
-                foto->setPixmap(QPixmap::fromImage(img.scaledToWidth(std::min(w, img.width()), Qt::SmoothTransformation)));
-            else
-                foto->setText(QStringLiteral("Brak pliku zdjęcia: ") + *n.photo);
+            img = r.read();
         }
+        if (!img.isNull())
+            foto->setPixmap(QPixmap::fromImage(img.scaledToWidth(std::min(w, img.width()), Qt::SmoothTransformation)));
+        else
+            foto->setText(QStringLiteral("Brak pliku zdjęcia: ") + *n.photo);
         t->addWidget(foto);
     }
     if (n.wideo && !n.wideo->isEmpty()) {

@@ -23,24 +23,6 @@ QString rozmiarZalacznika(qint64 bajty)
     return QString::number(std::llround(double(bajty) / 1024.0)) + QStringLiteral(" kB");
 }
 
-std::optional<QString> sciezkaZalacznika(const QString& folder, const QString& nazwa)
-{
-    if (folder.isEmpty() || nazwa.isEmpty() || nazwa == QLatin1String(".") || nazwa == QLatin1String(".."))
-        return std::nullopt;
-    if (nazwa.contains(u'/') || nazwa.contains(u'\\') || nazwa.contains(u':') || nazwa.contains(QChar(0)))
-        return std::nullopt;
-    const QString sciezka = QDir(folder).absoluteFilePath(nazwa);
-    // A symbolic link inside the folder must not lead out of it either.
-    const QFileInfo fi(sciezka);
-    if (fi.isSymLink()) {
-        const QString cel = QFileInfo(fi.symLinkTarget()).canonicalFilePath();
-        const QString baza = QFileInfo(folder).canonicalFilePath();
-        if (cel.isEmpty() || baza.isEmpty() || !cel.startsWith(baza + u'/'))
-            return std::nullopt;
-    }
-    return sciezka;
-}
-
 QString rozmiarZalacznikaPliku(const QString& folder, const QString& nazwa)
 {
     const auto sciezka = sciezkaZalacznika(folder, nazwa);

@@ -2,6 +2,8 @@
 // Attachment files of notes in the plan's attachments folder: sizes as text, copying a chosen
 // file in under a fresh name, removing, and the one gate through which a file is opened.
 
+#include "app/plan/plan_pliki.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
@@ -15,9 +17,6 @@ QString rozmiarZalacznika(qint64 bajty);
 // The size text of a file in the attachments folder; empty when it cannot be read.
 QString rozmiarZalacznikaPliku(const QString& folder, const QString& nazwa);
 
-// The path of an attachment only when `nazwa` is a bare file name that stays inside `folder`
-// (no separators, no "." or "..", no drive); none otherwise. Existence is not checked.
-std::optional<QString> sciezkaZalacznika(const QString& folder, const QString& nazwa);
 
 // The extension a chosen file keeps: its own in lower case when it is 1-10 letters or digits,
 // else `domyslne` (".jpg" for photos, ".mp4" for videos).

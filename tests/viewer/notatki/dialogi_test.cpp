@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QTimer>
 
+#include "../../support/zalaczniki_obce.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -354,6 +356,26 @@ TEST_F(Lista, PdfSectionSwitchAndRemove)
     d.przelacznik()->click();
     EXPECT_TRUE(ust.wlaczone);
     EXPECT_EQ(plan->zatwierdzenia, 2);
+}
+
+// The editor and the preview of a stored note show no picture of a file outside the folder.
+TEST_F(Dialogi, EditorAndPreviewShowNoPictureFromOutside)
+{
+    ZalacznikiObce z;
+    FalszywyPlan plan(z.zalaczniki());
+    for (const QString& nazwa : z.nazwy()) {
+        SCOPED_TRACE(nazwa.toStdString());
+        const Note n = notatka(3, 1, QStringLiteral("t"), nazwa);
+        EdycjaNotatkiDialog edycja(z.zalaczniki(), n, uslugi.wybor, uslugi.otwieracz);
+        PodgladNotatkiDialog podglad(plan, n, 1000, uslugi.otwieracz);
+        for (QDialog* d : {static_cast<QDialog*>(&edycja), static_cast<QDialog*>(&podglad)}) {
+            const auto* foto = d->findChild<QLabel*>(QStringLiteral("zdjecie"));
+            ASSERT_NE(foto, nullptr);
+            EXPECT_TRUE(foto->pixmap().isNull());
+            EXPECT_EQ(foto->text(), QStringLiteral("Brak pliku zdjęcia: ") + nazwa);
+        }
+    }
+    EXPECT_TRUE(otwarte.isEmpty());
 }
 
 } // namespace

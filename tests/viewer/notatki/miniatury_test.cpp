@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "../../support/zalaczniki_obce.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -200,6 +202,27 @@ TEST_F(MiniaturyPliki, PhotoDeletedWhileOpenKeepsItsThumbnail)
     QFile::remove(dir.path() + QStringLiteral("/d.jpg"));
     EXPECT_FALSE(cache.przygotujTeraz(QStringLiteral("d.jpg")));
     EXPECT_TRUE(cache.ma(QStringLiteral("d.jpg")));
+}
+
+// No thumbnail is made from a file outside the folder, and a pipe never holds the worker.
+TEST(ZalacznikiObce_, ThumbnailsOnlyFromRegularFilesInsideTheFolder)
+{
+    ensureQtApp();
+    ZalacznikiObce z;
+    QFile dobry(z.zalaczniki() + QStringLiteral("/20240101_101010.jpg"));
+    ASSERT_TRUE(dobry.open(QIODevice::WriteOnly));
+    dobry.write(ZalacznikiObce::jpeg());
+    dobry.close();
+    MiniaturyZdjec cache(z.zalaczniki());
+    for (const QString& nazwa : z.nazwy())
+        EXPECT_FALSE(cache.przygotujTeraz(nazwa)) << nazwa.toStdString();
+    QStringList wszystkie = z.nazwy();
+    wszystkie << QStringLiteral("20240101_101010.jpg");
+    cache.przygotujWTle(wszystkie);
+    cache.czekaj();
+    for (const QString& nazwa : z.nazwy())
+        EXPECT_EQ(cache.thumb(nazwa), nullptr) << nazwa.toStdString();
+    EXPECT_NE(cache.thumb(QStringLiteral("20240101_101010.jpg")), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "../../support/zalaczniki_obce.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +120,19 @@ TEST_F(Folder, RemovingAnAttachment)
     EXPECT_EQ(rozmiarZalacznikaPliku(zal(), QStringLiteral("a.wav")), QString());
     plik(QStringLiteral("zalaczniki/b.mp4"), QByteArray(2048, 'x'));
     EXPECT_EQ(rozmiarZalacznikaPliku(zal(), QStringLiteral("b.mp4")), QStringLiteral("2 kB"));
+}
+
+// Stored names that lead outside the folder, or to no regular file, are never handed to the opener.
+TEST(ZalacznikiObce_, OpeningRefusesEveryNameOfTheTable)
+{
+    ZalacznikiObce z;
+    QList<QUrl> otwarte;
+    for (const QString& nazwa : z.nazwy()) {
+        const auto w = otworzZalacznik(z.zalaczniki(), nazwa, [&](const QUrl& u) { otwarte << u; return true; });
+        EXPECT_NE(w.stan, WynikOtwarcia::Stan::otwarty) << nazwa.toStdString();
+        EXPECT_FALSE(plikZalacznika(z.zalaczniki(), nazwa)) << nazwa.toStdString();
+    }
+    EXPECT_TRUE(otwarte.isEmpty());
 }
 
 } // namespace
