@@ -6,7 +6,13 @@ target_compile_options(kelvaro_warnings INTERFACE
 if(KELVARO_WERROR)
   target_compile_options(kelvaro_warnings INTERFACE -Werror)
 endif()
-if(KELVARO_SANITIZE)
+if(KELVARO_FUZZ)
+  # Every library under test carries the fuzzer's coverage and the sanitizers, not only the
+  # harness: libFuzzer then sees the parsers' branches and ASan watches their memory.
+  target_compile_options(kelvaro_warnings INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(kelvaro_warnings INTERFACE -fsanitize=address,undefined)
+elseif(KELVARO_SANITIZE)
   target_compile_options(kelvaro_warnings INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kelvaro_warnings INTERFACE -fsanitize=address,undefined)
@@ -53,7 +59,7 @@ function(kelvaro_fuzz)
   cmake_parse_arguments(K "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(KELVARO_FUZZ)
     add_executable(${K_NAME} ${K_SOURCES})
-    target_compile_options(${K_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${K_NAME} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
     target_link_options(${K_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${K_NAME} PRIVATE ${K_LIBS})
     set_target_properties(${K_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
@@ -66,7 +72,14 @@ function(kelvaro_fuzz)
       add_test(NAME fuzz_replay.${K_NAME} COMMAND ${K_NAME}_replay ${K_CORPUS})
     endif()
   endif()
-  set_property(GLOBAL APPEND PROPERTY KELVARO_FUZZ_TARGETS ${K_NAME})
+  set_property(GLOBAL APPEND PROPERTY KELVARO_FUZZ_TARGETS "${K_NAME}=${K_CORPUS}")
+endfunction()
+
+# The fuzz targets and their corpora, one "name=corpus folder" a line, for scripts/fuzz.
+function(kelvaro_write_fuzz_list)
+  get_property(targets GLOBAL PROPERTY KELVARO_FUZZ_TARGETS)
+  list(JOIN targets "\n" text)
+  file(WRITE ${PROJECT_BINARY_DIR}/fuzz_targets.txt "${text}\n")
 endfunction()
 
 # kelvaro_bench(NAME <exe> SOURCES ... [LIBS ...])

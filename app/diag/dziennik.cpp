@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -261,6 +262,12 @@ void Dziennik::blad(const QString& tekst, const QString& blad, const QString& st
         zapisz(QStringLiteral("BŁĄD"), QStringLiteral("    ") + linie[i].trimmed());
 }
 
+QStringList Dziennik::ostatnieLinie(const QByteArray& bajty, int ile)
+{
+    const QStringList wszystkie = QString::fromUtf8(bajty).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return wszystkie.mid(qMax<qsizetype>(0, wszystkie.size() - qMax(ile, 0)));
+}
+
 QStringList Dziennik::ostatnie()
 {
     QStringList wynik;
@@ -269,9 +276,17 @@ QStringList Dziennik::ostatnie()
         bool zPliku = false;
         if (!p.isEmpty()) {
             QFile f(p);
-            if (f.open(QIODevice::ReadOnly)) {
-                const QStringList wszystkie = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                wynik = wszystkie.mid(qMax<qsizetype>(0, wszystkie.size() - kLiniiNaEkranie));
+            if (QFileInfo(p).isFile() && f.open(QIODevice::ReadOnly)) {
+                const qint64 rozmiar = f.size();
+                QByteArray bajty;
+                if (rozmiar > kMaksOdczytu && f.seek(rozmiar - kMaksOdczytu)) {
+                    bajty = f.read(kMaksOdczytu);
+                    // The first line was cut by the seek.
+                    bajty.remove(0, bajty.indexOf('\n') + 1);
+                } else {
+                    bajty = f.read(std::min(rozmiar, kMaksOdczytu));
+                }
+                wynik = ostatnieLinie(bajty, kLiniiNaEkranie);
                 zPliku = true;
             }
         }

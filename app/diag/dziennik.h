@@ -18,6 +18,8 @@ public:
 
     // The last 400 lines: from the file when there is one, else from memory.
     static QStringList ostatnie();
+    // The last `ile` non-empty lines of a log file's bytes (invalid UTF-8 replaced, never throws).
+    static QStringList ostatnieLinie(const QByteArray& bajty, int ile);
     // The log file's path, empty when the log lives in memory only.
     static QString sciezka();
     static QString folder();
@@ -38,6 +40,9 @@ public:
     static constexpr int kLiniiWPamieci = 600;
     static constexpr int kLiniiNaEkranie = 400;
     static constexpr int kLiniiStosu = 30;
+    // Most bytes read from the end of a log file for the screen: a file grown far past the
+    // rotation by another writer is never read whole.
+    static constexpr qint64 kMaksOdczytu = 4 * kMaksRozmiar;
 
     // Forgets all state; for tests that start the log more than once in one process.
     static void resetDlaTestow();

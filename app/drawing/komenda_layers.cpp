@@ -1,5 +1,7 @@
 #include "app/drawing/komenda_layers.h"
 
+#include "app/plan/plik_wejsciowy.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,12 +85,22 @@ Komenda komendaLayers()
                 bledy << "Użycie: Kelvaro layers RYSUNEK.pdf [--json]\n";
                 return 2;
             }
+            if (const auto powod = powodOdrzuceniaPdf(pliki.first())) {
+                bledy << *powod << "\n";
+                return 1;
+            }
+            if (plikPdfZaszyfrowany(pliki.first())) {
+                bledy << kPowodSzyfrowania << ": " << pliki.first() << "\n";
+                return 1;
+            }
             // Straight into the buffer the reader keeps, and only the counts: a big map's
             // geometry would take many times the file.
             std::ifstream f(QFile::encodeName(pliki.first()).toStdString(), std::ios::binary | std::ios::ate);
             std::string dane;
             if (f) {
-                dane.resize(static_cast<std::size_t>(std::max<std::streamoff>(f.tellg(), 0)));
+                // The size judged a moment ago bounds the read, whatever the name points to now.
+                const std::streamoff rozmiar = std::clamp<std::streamoff>(f.tellg(), 0, kMaksRozmiarPdf);
+                dane.resize(static_cast<std::size_t>(rozmiar));
                 f.seekg(0);
             }
             if (!f || !f.read(dane.data(), static_cast<std::streamsize>(dane.size()))) {

@@ -1,8 +1,13 @@
 #include "app/home/ustawienia_projektu.h"
 
+#include "app/diag/dziennik.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 
 #include "app/model/json_dom.h"
@@ -73,10 +78,51 @@ std::optional<UstawieniaProjektu> ustawieniaZJson(const QByteArray& tekst)
     return u;
 }
 
+namespace {
+
+// Why a file's text gives no data: "wersja" of a newer program, or anything else that is damage.
+QString powodOdrzucenia(const QByteArray& tekst)
+{
+    Json j;
+    try {
+        j = parseJson(std::string_view(tekst.constData(), static_cast<size_t>(tekst.size())));
+    } catch (const BladJson&) {
+        return QStringLiteral("to nie jest poprawny tekst JSON");
+    }
+    if (j.isObject())
+        if (const Json* w = j.find("wersja");
+            w && ((w->isInt() && w->asInt() > 1) || (w->isDouble() && w->asDouble() >= 9223372036854775808.0)))
+            return QStringLiteral("plik z nowszej wersji programu");
+    return QStringLiteral("nieprawidłowa zawartość (potrzebny obiekt z polami tekstowymi)");
+}
+
+// Each damaged file is logged once per content, not at every workbook write.
+void zalogujRaz(const QString& plik, const QString& problem)
+{
+    static QMutex straz;
+    static QHash<QString, QString> zalogowane;
+    const QMutexLocker blokada(&straz);
+    const QFileInfo fi(plik);
+    const QString stan = problem + u'|' + QString::number(fi.size()) + u'|' +
+                         QString::number(fi.lastModified().toMSecsSinceEpoch());
+    if (zalogowane.value(plik) == stan)
+        return;
+    zalogowane.insert(plik, stan);
+    Dziennik::ostrzezenie(QStringLiteral("PROJEKT dane projektu pominięte (") + plik + QStringLiteral("): ") + problem);
+}
+
+} // namespace
+
 std::optional<UstawieniaProjektu> wczytajUstawieniaProjektu(const QString& folder)
 {
+    return odczytajUstawieniaProjektu(folder).dane;
+}
+
+OdczytUstawienProjektu odczytajUstawieniaProjektu(const QString& folder)
+{
+    OdczytUstawienProjektu w;
     if (folder.isEmpty())
-        return std::nullopt;
+        return w;
     QString plik = plikUstawienProjektu(folder);
     const QString stary = staryPlikUstawienProjektu(folder);
     if (!QFileInfo(plik).isFile() && QFileInfo(stary).isFile()) {
@@ -85,13 +131,30 @@ std::optional<UstawieniaProjektu> wczytajUstawieniaProjektu(const QString& folde
         if (!przeniesiony)
             plik = stary;
     }
+    const QFileInfo fi(plik);
+    if (!fi.exists() && !fi.isSymLink())
+        return w;
     QFile f(plik);
-    if (!QFileInfo(plik).isFile() || f.size() > maksRozmiar || !f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray tekst = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return ustawieniaZJson(tekst);
+    QByteArray tekst;
+    if (!fi.isFile())
+        w.problem = QStringLiteral("to nie jest zwykły plik");
+    else if (fi.size() > maksRozmiar)
+        w.problem = QStringLiteral("plik jest za duży");
+    else if (!f.open(QIODevice::ReadOnly))
+        w.problem = QStringLiteral("nie można otworzyć pliku do odczytu");
+    else {
+        tekst = f.read(fi.size());
+        if (f.error() != QFileDevice::NoError)
+            w.problem = QStringLiteral("błąd odczytu pliku");
+    }
+    if (!w.problem) {
+        w.dane = ustawieniaZJson(tekst);
+        if (!w.dane)
+            w.problem = powodOdrzucenia(tekst);
+    }
+    if (w.problem)
+        zalogujRaz(plik, *w.problem);
+    return w;
 }
 
 QByteArray ustawieniaDoJson(const UstawieniaProjektu& u)

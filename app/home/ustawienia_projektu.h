@@ -29,8 +29,16 @@ QString plikUstawienProjektu(const QString& folder);
 // The file of the older layout, directly in the folder.
 QString staryPlikUstawienProjektu(const QString& folder);
 
-// None when there is no file, it is damaged, of a newer program or cannot be read. A file of
-// the older layout is moved into the attachments folder first.
+// What reading the folder's file found: the data, or none; when a file is there but cannot be
+// used (damaged, of a newer program, unreadable), the reason in Polish.
+struct OdczytUstawienProjektu {
+    std::optional<UstawieniaProjektu> dane;
+    std::optional<QString> problem;
+};
+// A file of the older layout is moved into the attachments folder first. A file that cannot be
+// used is logged (once while it stays as it is), so the missing report heads have a reason.
+OdczytUstawienProjektu odczytajUstawieniaProjektu(const QString& folder);
+// The data alone: none when there is no file, it is damaged, of a newer program or unreadable.
 std::optional<UstawieniaProjektu> wczytajUstawieniaProjektu(const QString& folder);
 // Decodes the file's text; none for anything but a version-1 object with text fields.
 std::optional<UstawieniaProjektu> ustawieniaZJson(const QByteArray& tekst);

@@ -4,6 +4,7 @@
 #include "app/plan/sesja_planu.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plan_sha.h"
+#include "app/plan/plik_wejsciowy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,8 +35,8 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
         return 2;
     }
     const QString pdf = QFileInfo(pliki.first()).absoluteFilePath();
-    if (!QFileInfo(pdf).isFile()) {
-        err << "Nie ma pliku planu: " << pliki.first() << "\n";
+    if (const auto powod = powodOdrzuceniaPdf(pdf)) {
+        err << *powod << "\n";
         return 1;
     }
     // The plan opened as the plan screen opens it.
@@ -52,6 +53,7 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
     const OtwartyPlan& p = *sesja.plan();
     const PlanDokument& d = p.dane;
     const bool rozne = planPdfZmieniony(p.sumaPliku, p.sumaZapisana);
+    const bool zaszyfrowany = plikPdfZaszyfrowany(pdf);
     if (json) {
         Json::Obiekt o;
         o.emplace_back("plik", Json(pdf));
@@ -76,6 +78,7 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
         o.emplace_back("sumy_rozne", Json(rozne));
         o.emplace_back("zapisano", Json(p.zapisano));
         o.emplace_back("pominiete_rekordy", Json(static_cast<int64_t>(d.nieczytelne.ile())));
+        o.emplace_back("pdf_zaszyfrowany", Json(zaszyfrowany));
         out << QString::fromStdString(zapiszJson(Json(std::move(o)))) << "\n";
         return 0;
     }
@@ -100,6 +103,8 @@ int uruchomCheck(const QStringList& argumenty, QTextStream& out, QTextStream& er
     out << "Suma zapisana: " << p.sumaZapisana.value_or(QStringLiteral("brak")) << "\n";
     out << "Suma pliku:    " << p.sumaPliku.value_or(QStringLiteral("brak")) << "\n";
     out << (rozne ? "Sumy różne: inna wersja pliku PDF niż ta, na której zrobiono notatki\n" : "Sumy zgodne\n");
+    if (zaszyfrowany)
+        out << "Plik PDF jest zaszyfrowany: notatki działają, warstw rysunku nie da się odczytać\n";
     if (p.zapisano)
         out << "Zapisano plik notatek: " << notesJson(pdf) << "\n";
     return 0;
@@ -117,8 +122,12 @@ int uruchomMerge(const QStringList& argumenty, QTextStream& out, QTextStream& er
         return 2;
     }
     const QString pdf = QFileInfo(pliki[0]).absoluteFilePath();
-    if (!QFileInfo(pdf).isFile()) {
-        err << "Nie ma pliku planu: " << pliki[0] << "\n";
+    if (const auto powod = powodOdrzuceniaPdf(pdf)) {
+        err << *powod << "\n";
+        return 1;
+    }
+    if (const auto powod = powodOdrzuceniaPliku(pliki[1], kMaksRozmiarPlanuJson)) {
+        err << "Nie mogę odczytać pliku do scalenia. " << *powod << "\n";
         return 1;
     }
     BuforPliku bajty;

@@ -1,5 +1,7 @@
 #include "app/reports/komenda_raport.h"
 
+#include "app/home/ustawienia_projektu.h"
+#include "app/plan/plik_wejsciowy.h"
 #include "app/reports/pisarz_skoroszytu.h"
 
 #include <QFileInfo>
@@ -29,8 +31,8 @@ Komenda komendaReport()
             return 2;
         }
         const QFileInfo pdf(pliki.first());
-        if (!pdf.isFile()) {
-            bledy << "Nie ma pliku planu: " << pliki.first() << "\n";
+        if (const auto powod = powodOdrzuceniaPdf(pdf.absoluteFilePath())) {
+            bledy << *powod << "\n";
             return 1;
         }
         const QString sciezka = pdf.absoluteFilePath();
@@ -42,6 +44,10 @@ Komenda komendaReport()
             bledy << "Nie można odczytać notatek planu: " << QString::fromUtf8(e.what()) << "\n";
             return 1;
         }
+        const OdczytUstawienProjektu projekt = odczytajUstawieniaProjektu(pdf.absolutePath());
+        if (projekt.problem)
+            bledy << "Uwaga: dane projektu pominięte w nagłówkach (" << plikUstawienProjektu(pdf.absolutePath())
+                  << "): " << *projekt.problem << "\n";
         QString plik;
         try {
             plik = zapiszSkoroszytPlanu(*sesja.migawka());

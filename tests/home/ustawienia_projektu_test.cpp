@@ -1,4 +1,5 @@
 #include "app/home/ustawienia_projektu.h"
+#include "app/diag/dziennik.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,46 @@ TEST(WczytajUstawieniaProjektu, MovesTheOlderFileAndReadsIt)
     zapisz(plikUstawienProjektu(dir.path()), R"({"wersja":2,"numerProjektu":"7"})");
     EXPECT_FALSE(wczytajUstawieniaProjektu(dir.path()));
     EXPECT_FALSE(wczytajUstawieniaProjektu(dir.filePath("nie-ma")));
+}
+
+// A file that is there but cannot be used says why, in the log once while it stays as it is.
+TEST(WczytajUstawieniaProjektu, DamagedFileIsReportedWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString plik = plikUstawienProjektu(dir.path());
+    auto wpisy = [&] {
+        int n = 0;
+        for (const QString& l : Dziennik::ostatnie())
+            n += l.contains(QStringLiteral("[UWAGA] PROJEKT dane projektu pominięte (") + plik) ? 1 : 0;
+        return n;
+    };
+    EXPECT_FALSE(odczytajUstawieniaProjektu(dir.path()).problem) << "no file is no problem";
+    const std::pair<QByteArray, const char*> przypadki[] = {
+        {R"({"wersja":1,"numerProjektu":"7")", "to nie jest poprawny tekst JSON"},
+        {R"({"wykonawca":5})", "nieprawidłowa zawartość"},
+        {R"({"wersja":3})", "plik z nowszej wersji programu"},
+        {"", "to nie jest poprawny tekst JSON"},
+    };
+    int oczekiwane = 0;
+    for (const auto& [tekst, powod] : przypadki) {
+        zapisz(plik, tekst);
+        for (int raz = 0; raz < 2; ++raz) {
+            const OdczytUstawienProjektu o = odczytajUstawieniaProjektu(dir.path());
+            EXPECT_FALSE(o.dane);
+            ASSERT_TRUE(o.problem) << tekst.constData();
+            EXPECT_TRUE(o.problem->startsWith(QString::fromUtf8(powod))) << o.problem->toStdString();
+        }
+        EXPECT_EQ(wpisy(), ++oczekiwane) << tekst.constData();
+    }
+    QFile::remove(plik);
+    QDir().mkpath(plik);
+    EXPECT_EQ(odczytajUstawieniaProjektu(dir.path()).problem, QStringLiteral("to nie jest zwykły plik"));
+    QDir().rmdir(plik);
+    zapisz(plik, R"({"numerProjektu":"8"})");
+    const OdczytUstawienProjektu dobry = odczytajUstawieniaProjektu(dir.path());
+    EXPECT_FALSE(dobry.problem);
+    ASSERT_TRUE(dobry.dane);
+    EXPECT_EQ(dobry.dane->numerProjektu, QStringLiteral("8"));
 }
 
 TEST(WczytajUstawieniaProjektu, ReadOnlyFolderReadsTheOldFileInPlace)
