@@ -5,11 +5,9 @@
 // must treat each of these names as a missing file.
 
 #include <QByteArray>
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -19,13 +17,15 @@
 
 class ZalacznikiObce {
 public:
-    ZalacznikiObce()
+    // `tresc`: the bytes of the outside file and of the files a test puts in (a picture where
+    // the test decodes one).
+    explicit ZalacznikiObce(const QByteArray& tresc = "outside")
     {
         EXPECT_TRUE(dir_.isValid());
         QDir().mkpath(zalaczniki());
         QFile f(obcy());
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(jpeg());
+        f.write(tresc);
         f.close();
         EXPECT_TRUE(f.open(QIODevice::ReadWrite));
         EXPECT_TRUE(f.setFileTime(czasObcego(), QFileDevice::FileModificationTime));
@@ -57,17 +57,6 @@ public:
                 QStringLiteral("link.jpg"),
                 QStringLiteral("potok.jpg"),
                 QStringLiteral("folder.jpg")};
-    }
-
-    static QByteArray jpeg()
-    {
-        QImage obraz(40, 30, QImage::Format_RGB32);
-        obraz.fill(Qt::red);
-        QByteArray b;
-        QBuffer bufor(&b);
-        bufor.open(QIODevice::WriteOnly);
-        obraz.save(&bufor, "JPEG");
-        return b;
     }
 
 private:

@@ -361,7 +361,7 @@ TEST_F(Lista, PdfSectionSwitchAndRemove)
 // The editor and the preview of a stored note show no picture of a file outside the folder.
 TEST_F(Dialogi, EditorAndPreviewShowNoPictureFromOutside)
 {
-    ZalacznikiObce z;
+    ZalacznikiObce z(jpeg(dwukolorowy(40, 30)));
     FalszywyPlan plan(z.zalaczniki());
     for (const QString& nazwa : z.nazwy()) {
         SCOPED_TRACE(nazwa.toStdString());

@@ -208,10 +208,11 @@ TEST_F(MiniaturyPliki, PhotoDeletedWhileOpenKeepsItsThumbnail)
 TEST(ZalacznikiObce_, ThumbnailsOnlyFromRegularFilesInsideTheFolder)
 {
     ensureQtApp();
-    ZalacznikiObce z;
+    const QByteArray obraz = jpeg(dwukolorowy(40, 30));
+    ZalacznikiObce z(obraz);
     QFile dobry(z.zalaczniki() + QStringLiteral("/20240101_101010.jpg"));
     ASSERT_TRUE(dobry.open(QIODevice::WriteOnly));
-    dobry.write(ZalacznikiObce::jpeg());
+    dobry.write(obraz);
     dobry.close();
     MiniaturyZdjec cache(z.zalaczniki());
     for (const QString& nazwa : z.nazwy())
