@@ -4,6 +4,7 @@
 #include "app/model/json_dom.h"
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_pliki.h"
+#include "app/plan/plik_wejsciowy.h"
 #include "app/plan/sesja_planu.h"
 
 #include <QDateTime>
@@ -139,11 +140,19 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
         return 2;
     }
     o.plan = QFileInfo(pliki.first()).absoluteFilePath();
-    if (!QFileInfo(o.plan).isFile()) {
-        err << "Nie ma pliku planu: " << pliki.first() << "\n";
+    if (const auto powod = powodOdrzuceniaPdf(o.plan)) {
+        err << *powod << "\n";
         return 1;
     }
     const QString zrodlo = o.rysunek.value_or(o.plan);
+    if (const auto powod = o.rysunek ? powodOdrzuceniaPdf(zrodlo) : std::nullopt) {
+        err << *powod << "\n";
+        return 1;
+    }
+    if (plikPdfZaszyfrowany(zrodlo)) {
+        err << kPowodSzyfrowania << ": " << zrodlo << "\n";
+        return 1;
+    }
     const QString nazwaPliku = QFileInfo(zrodlo).fileName();
     QString blad;
     std::optional<std::string> bajty = czytajPlik(zrodlo, blad);
