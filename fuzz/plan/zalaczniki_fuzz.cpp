@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar)
     static Folder f;
     const QString t = QString::fromUtf8(reinterpret_cast<const char*>(dane), static_cast<qsizetype>(rozmiar));
     if (nazwaZalacznikaBezpieczna(t)) {
-        for (const QChar c : {u'/', u'\\', u':', QChar(0)})
+        for (const QChar c : {QChar(u'/'), QChar(u'\\'), QChar(u':'), QChar(0)})
             if (t.contains(c))
                 __builtin_trap();
         if (t == u"." || t == u"..")
