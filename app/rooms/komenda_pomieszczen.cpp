@@ -1,6 +1,7 @@
 #include "app/rooms/komenda_pomieszczen.h"
 
 #include "app/home/ustawienia_projektu.h"
+#include "app/plan/plik_wejsciowy.h"
 #include "app/plan/sesja_planu.h"
 #include "app/reports/xlsx_notatki.h"
 #include "app/rooms/pomieszczenia_plik.h"
@@ -176,8 +177,8 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
         return 2;
     }
     const QString pdf = QFileInfo(pliki.first()).absoluteFilePath();
-    if (!QFileInfo(pdf).isFile()) {
-        err << "Nie ma pliku planu: " << pliki.first() << "\n";
+    if (const auto powod = powodOdrzuceniaPdf(pdf)) {
+        err << *powod << "\n";
         return 1;
     }
     SesjaPlanu sesja(pdf);
