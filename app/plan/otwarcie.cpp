@@ -141,7 +141,12 @@ void zamknijZapisPlanu(const QString& pdfPath)
 OtwartyPlan otworzDanePlanu(const QString& pdfPath)
 {
     OtwartyPlan p;
-    usunStarePlikiRoboczePlanu(pdfPath);
+    {
+        // Under the plan's lock no writer of its JSON is between its temporary file and the
+        // rename; other writers' files in use are told by their own locks and their age.
+        const BlokadaPlanu blokada(pdfPath);
+        usunStarePlikiRoboczePlanu(pdfPath);
+    }
     if (QFileInfo(pdfPath).isFile()) {
         przywrocCzystyPlan(pdfPath);
         p.sumaPliku = sha256Pliku(pdfPath);

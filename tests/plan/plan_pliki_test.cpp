@@ -7,6 +7,8 @@
 #include "plan_test_pomoc.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -206,7 +208,7 @@ TEST(PlikiRobocze, NazwyTymczasowePlikuCelu)
         {"plan.json.a.b.tmp", "plan.json", false},    {"plan.pdf.base.pdf.tmp", "plan.pdf", false},
         {"plan2.json.tmp", "plan.json", false},       {"inny.json.tmp", "plan.json", false},
         {"plan.json..tmp", "plan.json", false},       {"plan.jsontmp", "plan.json", false},
-        {"plan.json.tmp", "", false},
+        {"plan.json.tmp", "", false},                 {"plan.json.0123456789abcdef.tmp", "plan.json", true},
     };
     for (const auto& [plik, cel, tak] : przypadki)
         EXPECT_EQ(jestPlikiemRoboczym(QString::fromUtf8(plik), QString::fromUtf8(cel)), tak) << plik << " / " << cel;
@@ -255,6 +257,36 @@ TEST(PlikiRobocze, OtwarcieUsuwaStarePozostalosciPlanu)
     EXPECT_FALSE(plikRoboczyWUzyciu(f.sciezka(QStringLiteral("zalaczniki/plan.xlsx.wtoku.tmp"))));
     otworzDanePlanu(f.pdf());
     EXPECT_FALSE(f.jest(QStringLiteral("zalaczniki/plan.xlsx.wtoku.tmp")));
+}
+
+// A whole-file write still in progress keeps its temporary file at an opening, however old it
+// looks, as long as its writer lives; once written, nothing of it is left.
+TEST(PlikiRobocze, ZapisWTokuZachowujeSwojPlikPrzyOtwarciu)
+{
+    FolderPlanu f;
+    f.pdfPlanu();
+    f.zapisz(QStringLiteral("zalaczniki/plan.json"), kJsonNotatki);
+    auto tymczasowe = [&] {
+        return QDir(f.sciezka(QStringLiteral("zalaczniki")))
+            .entryList({QStringLiteral("plan.xlsx.*.tmp")}, QDir::Files | QDir::Hidden);
+    };
+    {
+        ZapisAtomowy zapis(f.sciezka(QStringLiteral("zalaczniki/plan.xlsx")));
+        zapis.dopisz("PK");
+        const QStringList w = tymczasowe();
+        ASSERT_EQ(w.size(), 1);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^plan\\.xlsx\\.[0-9a-f]{16}\\.tmp$")).match(w[0]).hasMatch())
+            << w[0].toStdString();
+        QFile p(f.sciezka(QStringLiteral("zalaczniki/") + w[0]));
+        ASSERT_TRUE(p.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(p.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        p.close();
+        otworzDanePlanu(f.pdf());
+        EXPECT_EQ(tymczasowe(), w);
+        zapis.zakoncz();
+    }
+    EXPECT_EQ(f.czytaj(QStringLiteral("zalaczniki/plan.xlsx")), QByteArray("PK"));
+    EXPECT_TRUE(tymczasowe().isEmpty());
 }
 
 TEST(PlanPliki, ZnacznikSzukanyTylkoWPierwszychCzterechMilionachBajtow)
