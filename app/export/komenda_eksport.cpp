@@ -5,6 +5,7 @@
 #include "app/home/ustawienia_projektu.h"
 #include "app/plan/otwarcie.h"
 #include "app/plan/plan_pliki.h"
+#include "app/plan/plik_wejsciowy.h"
 #include "app/reports/xlsx_notatki.h"
 
 #include <QCoreApplication>
@@ -60,8 +61,8 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
         return 2;
     }
     const QString pdf = QFileInfo(pliki.first()).absoluteFilePath();
-    if (!QFileInfo(pdf).isFile()) {
-        err << "Nie ma pliku planu: " << pliki.first() << "\n";
+    if (const auto powod = powodOdrzuceniaPdf(pdf)) {
+        err << *powod << "\n";
         return 1;
     }
     folder = folder.isEmpty() ? katalogPobrane() : QFileInfo(folder).absoluteFilePath();
@@ -81,6 +82,10 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
         plan = zatwierdzony(pdf);
     } catch (const BladPlanu& b) {
         err << "Uszkodzony plik notatek planu — plik zostaje bez zmian: " << QString::fromUtf8(b.what()) << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        // A plan locked by another writer too long, or a workbook that could not be written.
+        err << "Nie można przygotować planu do eksportu: " << QString::fromUtf8(e.what()) << "\n";
         return 1;
     }
     const DaneWypalania dane =
