@@ -3,10 +3,9 @@
 #include "app/plan/plik_wejsciowy.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace kelvaro::drawing {
@@ -24,24 +23,27 @@ QString liczba(double v)
 
 } // namespace
 
-QJsonObject warstwyJakoJson(const PdfRysunek& rysunek, const QString& plik)
+// Keys in the order the command always printed them (alphabetical).
+Json warstwyJakoJson(const PdfRysunek& rysunek, const QString& plik)
 {
-    QJsonArray strony;
+    // A size the drawing does not give as a finite number is null, never a broken text.
+    const auto rozmiar = [](double v) { return std::isfinite(v) ? Json(v) : Json(); };
+    Json::Tablica strony;
     for (const PdfStrona& s : rysunek.strony) {
-        QJsonArray warstwy;
+        Json::Tablica warstwy;
         for (const WarstwaRysunku& w : warstwyStrony(s))
-            warstwy.append(QJsonObject{{"nazwa", w.nazwa},
-                                       {"figur", w.figur},
-                                       {"tekstow", w.tekstow},
-                                       {"opis", w.opisZawartosci()}});
-        strony.append(QJsonObject{{"numer", s.numer},
-                                  {"szerokosc", s.szerokosc},
-                                  {"wysokosc", s.wysokosc},
-                                  {"figur", s.liczbaFigur()},
-                                  {"tekstow", s.liczbaTekstow()},
-                                  {"warstwy", warstwy}});
+            warstwy.emplace_back(Json::Obiekt{{"figur", Json(w.figur)},
+                                              {"nazwa", Json(w.nazwa)},
+                                              {"opis", Json(w.opisZawartosci())},
+                                              {"tekstow", Json(w.tekstow)}});
+        strony.emplace_back(Json::Obiekt{{"figur", Json(static_cast<int64_t>(s.liczbaFigur()))},
+                                         {"numer", Json(s.numer)},
+                                         {"szerokosc", rozmiar(s.szerokosc)},
+                                         {"tekstow", Json(static_cast<int64_t>(s.liczbaTekstow()))},
+                                         {"warstwy", Json(std::move(warstwy))},
+                                         {"wysokosc", rozmiar(s.wysokosc)}});
     }
-    return QJsonObject{{"plik", plik}, {"strony", strony}};
+    return Json(Json::Obiekt{{"plik", Json(plik)}, {"strony", Json(std::move(strony))}});
 }
 
 QString warstwyJakoTekst(const PdfRysunek& rysunek)
@@ -113,9 +115,7 @@ Komenda komendaLayers()
                 return 1;
             }
             if (json)
-                wyjscie << QString::fromUtf8(
-                    QJsonDocument(warstwyJakoJson(*rysunek, pliki.first())).toJson(QJsonDocument::Compact))
-                        << "\n";
+                wyjscie << QString::fromStdString(zapiszJson(warstwyJakoJson(*rysunek, pliki.first()))) << "\n";
             else
                 wyjscie << warstwyJakoTekst(*rysunek);
             return 0;

@@ -5,12 +5,12 @@
 
 #include "app/drawing/pomieszczenia_pdf.h"
 
-#include <QJsonObject>
+#include "app/model/json_dom.h"
 
 namespace kelvaro::drawing {
 
 // The drawing's pages with their sizes and layers as one JSON object.
-QJsonObject warstwyJakoJson(const PdfRysunek& rysunek, const QString& plik);
+Json warstwyJakoJson(const PdfRysunek& rysunek, const QString& plik);
 // The same as text, one page header and one line per layer.
 QString warstwyJakoTekst(const PdfRysunek& rysunek);
 

@@ -4,9 +4,9 @@
 #include "app/plan/plik_wejsciowy.h"
 #include "app/reports/pisarz_skoroszytu.h"
 
+#include "app/model/json_dom.h"
+
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 Komenda komendaReport()
 {
@@ -57,10 +57,10 @@ Komenda komendaReport()
         }
         const PlanDokument& d = sesja.plan()->dane;
         if (json)
-            wyjscie << QJsonDocument(QJsonObject{{QStringLiteral("xlsx"), plik},
-                                                 {QStringLiteral("notatki"), static_cast<int>(d.notes.size())},
-                                                 {QStringLiteral("pomieszczenia"), static_cast<int>(d.pomieszczenia.size())}})
-                           .toJson(QJsonDocument::Compact)
+            wyjscie << QString::fromStdString(
+                           zapiszJson(Json(Json::Obiekt{{"notatki", Json(static_cast<int64_t>(d.notes.size()))},
+                                                        {"pomieszczenia", Json(static_cast<int64_t>(d.pomieszczenia.size()))},
+                                                        {"xlsx", Json(plik)}})))
                     << "\n";
         else
             wyjscie << plik << "\n";

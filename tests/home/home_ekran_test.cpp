@@ -5,6 +5,7 @@
 #include "app/help/instrukcja_ekran.h"
 #include "app/help/widok_instrukcji_ekran.h"
 #include "app/home/link.h"
+#include "app/model/json_dom.h"
 #include "app/model/rekordy.h"
 #include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/viewer_page.h"
@@ -27,11 +28,25 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 namespace {
+
+// One field of a lock file as it stands; null when the file or the field is missing or unreadable.
+Json poleBlokady(const QString& plik, const char* klucz)
+{
+    QFile f(plik);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray t = f.readAll();
+    try {
+        const Json j = parseJson(std::string_view(t.constData(), static_cast<size_t>(t.size())));
+        if (const Json* v = j.find(klucz))
+            return *v;
+    } catch (const BladJson&) {
+    }
+    return {};
+}
 
 void utworz(const QString& sciezka, const QByteArray& tresc = "%PDF-1.4\n")
 {
@@ -100,13 +115,6 @@ protected:
                trescBlokady(QStringLiteral("0a0b0c0d"), QStringLiteral("laptop"),
                             QDateTime::currentSecsSinceEpoch() - wiek)
                    .toUtf8());
-    }
-    nlohmann::json blokada(const QString& pdf)
-    {
-        QFile f(pdf + QStringLiteral(".lock"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
     }
 
     // The screen's services as the program gives them, with the test's cloud client and picker.
@@ -267,8 +275,8 @@ TEST_F(EkranListy, OtwarcieBierzeBlokadeAPowrotJaZwalnia)
     auto* ekran = qobject_cast<ViewerPage*>(nav->top());
     ASSERT_TRUE(ekran);
     EXPECT_EQ(ekran->pasek().tytul->text(), QStringLiteral("plan.pdf"));
-    EXPECT_EQ(blokada(pdf)["id"], tozsamoscUrzadzenia().id.toStdString());
-    EXPECT_EQ(blokada(pdf)["name"], tozsamoscUrzadzenia().nazwa.toStdString());
+    EXPECT_EQ(poleBlokady(pdf + QStringLiteral(".lock"), "id"), Json(tozsamoscUrzadzenia().id.toStdString()));
+    EXPECT_EQ(poleBlokady(pdf + QStringLiteral(".lock"), "name"), Json(tozsamoscUrzadzenia().nazwa.toStdString()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ekran->stan().wczytany(); }, 30000));
 
     // A stroke drawn just before leaving: its workbook is written before the plan is given free.
@@ -351,7 +359,7 @@ TEST_F(EkranListy, WymuszenieOtwarciaZajetegoPlanu)
     przycisk(d, QStringLiteral("Zamknij"))->click();
     QTest::qWait(50);
     EXPECT_EQ(nav->top(), home);
-    EXPECT_EQ(blokada(pdf)["id"], "0a0b0c0d");
+    EXPECT_EQ(poleBlokady(pdf + QStringLiteral(".lock"), "id"), Json("0a0b0c0d"));
 
     // Enter takes the safe choice: the other device keeps its plan.
     kliknijWiersz(0);
@@ -362,14 +370,14 @@ TEST_F(EkranListy, WymuszenieOtwarciaZajetegoPlanu)
     QTest::keyClick(d, Qt::Key_Return);
     QTest::qWait(50);
     EXPECT_EQ(nav->top(), home);
-    EXPECT_EQ(blokada(pdf)["id"], "0a0b0c0d");
+    EXPECT_EQ(poleBlokady(pdf + QStringLiteral(".lock"), "id"), Json("0a0b0c0d"));
 
     kliknijWiersz(0);
     d = czekajNa<QDialog>("dialogBlokady");
     ASSERT_TRUE(d);
     przycisk(d, QStringLiteral("Wymuś otwarcie"))->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return qobject_cast<ViewerPage*>(nav->top()) != nullptr; }, 5000));
-    EXPECT_EQ(blokada(pdf)["id"], tozsamoscUrzadzenia().id.toStdString());
+    EXPECT_EQ(poleBlokady(pdf + QStringLiteral(".lock"), "id"), Json(tozsamoscUrzadzenia().id.toStdString()));
 }
 
 TEST_F(EkranListy, WyborFolderu)

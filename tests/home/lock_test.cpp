@@ -1,4 +1,5 @@
 #include "app/home/lock.h"
+#include "app/model/json_dom.h"
 #include "tests/home/srodowisko.h"
 
 #include <QDateTime>
@@ -8,11 +9,25 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 namespace {
+
+// One field of a lock file as it stands; null when the file or the field is missing or unreadable.
+Json poleBlokady(const QString& plik, const char* klucz)
+{
+    QFile f(plik);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray t = f.readAll();
+    try {
+        const Json j = parseJson(std::string_view(t.constData(), static_cast<size_t>(t.size())));
+        if (const Json* v = j.find(klucz))
+            return *v;
+    } catch (const BladJson&) {
+    }
+    return {};
+}
 
 constexpr qint64 kTeraz = 1'800'000'000;
 
@@ -39,13 +54,6 @@ protected:
     void zapiszObca(const char* id, const char* nazwa, qint64 ts)
     {
         zapiszObca(trescBlokady(QString::fromUtf8(id), QString::fromUtf8(nazwa), ts).toUtf8());
-    }
-    nlohmann::json tresc() const
-    {
-        QFile f(plikBlokady);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
     }
 
     qint64 zegar = kTeraz;
@@ -110,7 +118,7 @@ TEST_F(Blokady, ZepsutePlikiNieBlokuja)
         EXPECT_FALSE(PlanLock::otherHolder(*store)) << p.left(40).toStdString();
         auto wynik = PlanLock::acquire(store);
         ASSERT_TRUE(wynik.lock);
-        EXPECT_EQ(tresc()["id"], tozsamoscUrzadzenia().id.toStdString());
+        EXPECT_EQ(poleBlokady(plikBlokady, "id"), Json(tozsamoscUrzadzenia().id.toStdString()));
         wynik.lock->release();
         EXPECT_FALSE(QFile::exists(plikBlokady));
     }
@@ -161,8 +169,8 @@ TEST_F(Blokady, WymuszenieNadpisujeBlokadeTymUrzadzeniem)
 
     auto wynik = PlanLock::acquire(store, true);
     ASSERT_TRUE(wynik.lock);
-    EXPECT_EQ(tresc()["id"], tozsamoscUrzadzenia().id.toStdString());
-    EXPECT_EQ(tresc()["name"], "tutaj");
+    EXPECT_EQ(poleBlokady(plikBlokady, "id"), Json(tozsamoscUrzadzenia().id.toStdString()));
+    EXPECT_EQ(poleBlokady(plikBlokady, "name"), Json("tutaj"));
     EXPECT_FALSE(PlanLock::otherHolder(*store));
 }
 
@@ -172,16 +180,16 @@ TEST_F(Blokady, TetnoIZwolnienieZostawiajaCudzaBlokade)
     ASSERT_TRUE(wynik.lock);
     zegar += 40;
     wynik.lock->beat();
-    EXPECT_EQ(tresc()["ts"], kTeraz + 40);
+    EXPECT_EQ(poleBlokady(plikBlokady, "ts"), Json(static_cast<int64_t>(kTeraz + 40)));
 
     // Another device forced the plan open meanwhile.
     zapiszObca("0a0b0c0d", "laptop", kTeraz + 50);
     zegar += 45;
     wynik.lock->beat();
-    EXPECT_EQ(tresc()["id"], "0a0b0c0d");
-    EXPECT_EQ(tresc()["ts"], kTeraz + 50);
+    EXPECT_EQ(poleBlokady(plikBlokady, "id"), Json("0a0b0c0d"));
+    EXPECT_EQ(poleBlokady(plikBlokady, "ts"), Json(static_cast<int64_t>(kTeraz + 50)));
     wynik.lock->release();
-    EXPECT_EQ(tresc()["id"], "0a0b0c0d");
+    EXPECT_EQ(poleBlokady(plikBlokady, "id"), Json("0a0b0c0d"));
 }
 
 TEST_F(Blokady, TetnoOdtwarzaUsunietyPlik)
@@ -191,7 +199,7 @@ TEST_F(Blokady, TetnoOdtwarzaUsunietyPlik)
     ASSERT_TRUE(QFile::remove(plikBlokady));
     zegar += 45;
     wynik.lock->beat();
-    EXPECT_EQ(tresc()["ts"], kTeraz + 45);
+    EXPECT_EQ(poleBlokady(plikBlokady, "ts"), Json(static_cast<int64_t>(kTeraz + 45)));
 }
 
 TEST_F(Blokady, WlasnaBlokadaSprzedAwariiNieBlokuje)
@@ -324,7 +332,7 @@ TEST_F(DwaProcesy, WidzaNawzajemSwojeBlokady)
     a->write("zwolnij\n");
     EXPECT_EQ(linia(*a), QStringLiteral("ZWOLNIONA"));
     a->waitForFinished(10000);
-    EXPECT_EQ(tresc()["id"], tozsamoscUrzadzenia().id.toStdString());
+    EXPECT_EQ(poleBlokady(plikBlokady, "id"), Json(tozsamoscUrzadzenia().id.toStdString()));
 
     // B now sees this device's lock, and takes the plan once it is released.
     auto b2 = uruchom(QStringLiteral("komputer-B"));
