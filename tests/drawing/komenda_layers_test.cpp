@@ -78,11 +78,18 @@ TEST(KomendaLayers, bledy)
     const Wynik a = uruchom({nieRysunek});
     EXPECT_EQ(a.kod, 1);
     EXPECT_TRUE(a.wyjscie.isEmpty());
-    EXPECT_TRUE(a.bledy.contains(QStringLiteral("To nie jest PDF albo plik jest uszkodzony")));
+    // Judged by its header before anything is read.
+    EXPECT_TRUE(a.bledy.contains(QStringLiteral("To nie jest plik PDF"))) << a.bledy.toStdString();
 
     const Wynik b = uruchom({dir.filePath(QStringLiteral("brak.pdf"))});
     EXPECT_EQ(b.kod, 1);
-    EXPECT_TRUE(b.bledy.contains(QStringLiteral("Nie można otworzyć pliku")));
+    EXPECT_TRUE(b.bledy.contains(QStringLiteral("Nie ma takiego pliku"))) << b.bledy.toStdString();
+
+    // A PDF header over something the reader cannot take.
+    const Wynik c = uruchom({zapisz(dir, "uszkodzony.pdf", "%PDF-1.4\nto nie jest rysunek")});
+    EXPECT_EQ(c.kod, 1);
+    EXPECT_TRUE(c.wyjscie.isEmpty());
+    EXPECT_TRUE(c.bledy.contains(QStringLiteral("To nie jest PDF albo plik jest uszkodzony"))) << c.bledy.toStdString();
 
     EXPECT_EQ(uruchom({}).kod, 2);
     EXPECT_EQ(uruchom({nieRysunek, nieRysunek}).kod, 2);
