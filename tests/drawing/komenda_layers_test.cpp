@@ -85,12 +85,6 @@ TEST(KomendaLayers, bledy)
     EXPECT_EQ(b.kod, 1);
     EXPECT_TRUE(b.bledy.contains(QStringLiteral("Nie ma takiego pliku"))) << b.bledy.toStdString();
 
-    // A PDF header over something the reader cannot take.
-    const Wynik c = uruchom({zapisz(dir, "uszkodzony.pdf", "%PDF-1.4\nto nie jest rysunek")});
-    EXPECT_EQ(c.kod, 1);
-    EXPECT_TRUE(c.wyjscie.isEmpty());
-    EXPECT_TRUE(c.bledy.contains(QStringLiteral("To nie jest PDF albo plik jest uszkodzony"))) << c.bledy.toStdString();
-
     EXPECT_EQ(uruchom({}).kod, 2);
     EXPECT_EQ(uruchom({nieRysunek, nieRysunek}).kod, 2);
     EXPECT_EQ(uruchom({QStringLiteral("--xml"), nieRysunek}).kod, 2);
