@@ -15,9 +15,11 @@
 #include <QImageReader>
 #include <QInputMethod>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -82,6 +84,9 @@ NotatkaDialog::NotatkaDialog(int64_t numer, int page, const QString& folder, qin
     uklad->addWidget(kody);
     foto_ = new QLabel(this);
     foto_->setObjectName(QStringLiteral("zdjecie"));
+    foto_->setFixedHeight(kWysokoscZdjecia);
+    // A panorama is cut at the dialog's edge rather than widening it past its limit.
+    foto_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     uklad->addWidget(foto_);
     gps_ = new QLabel(this);
     gps_->setObjectName(QStringLiteral("gps"));
@@ -221,11 +226,12 @@ void NotatkaDialog::odswiez()
             QImageReader r(*plik);
             r.setAutoTransform(true);
             const QSize pelny = r.size();
-            if (pelny.isValid() && pelny.height() > 120)
-                r.setScaledSize(pelny.scaled(QSize(pelny.width(), 120), Qt::KeepAspectRatio));
+            if (pelny.isValid() && pelny.height() > kWysokoscZdjecia)
+                r.setScaledSize(pelny.scaled(QSize(pelny.width(), kWysokoscZdjecia), Qt::KeepAspectRatio));
             img = r.read();
         }
-        foto_->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img.scaledToHeight(120, Qt::SmoothTransformation)));
+        foto_->setPixmap(img.isNull() ? QPixmap()
+                                      : QPixmap::fromImage(img.scaledToHeight(kWysokoscZdjecia, Qt::SmoothTransformation)));
     }
     foto_->setVisible(s.photo().has_value());
     const bool gps = s.photo() && s.geo() && s.geo()->maPozycje();
@@ -244,6 +250,29 @@ void NotatkaDialog::odswiez()
     zdjecie_->setEnabled(!zamyka_);
     zapisz_->setEnabled(!zamyka_);
     anuluj_->setEnabled(!zamyka_);
+    dopasujWysokosc();
+}
+
+void NotatkaDialog::dopasujWysokosc()
+{
+    // The layout leaves the size to the window (narrow windows are allowed), so the window
+    // grows by itself when a photo or a recording row appears, within the screen.
+    if (!isVisible())
+        return;    // shown at its size hint, which already counts what it holds
+    QLayout* l = layout();
+    l->activate();
+    const int potrzebna = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+    int wysokosc = std::max(height(), potrzebna);
+    if (const QScreen* s = screen())
+        wysokosc = std::min(wysokosc, s->availableGeometry().height() - 40);
+    if (wysokosc > height())
+        resize(width(), wysokosc);
+}
+
+bool NotatkaDialog::cosWpisano() const
+{
+    const SzkicNotatki& s = *szkic_;
+    return !pole_->toPlainText().trimmed().isEmpty() || s.photo() || s.audio() || s.wideo() || s.nagrywa();
 }
 
 void NotatkaDialog::zakoncz(bool zapisz)
@@ -263,11 +292,27 @@ void NotatkaDialog::zakoncz(bool zapisz)
 
 void NotatkaDialog::reject()
 {
-    // Escape and the window's close button count as "Anuluj".
-    if (!zachowac_)
-        zakoncz(false);
-    else
+    if (zachowac_) {
         QDialog::reject();
+        return;
+    }
+    if (zamyka_)
+        return;
+    // Escape and the window's close button count as "Anuluj", but what was entered is not
+    // thrown away without a question.
+    if (cosWpisano()) {
+        QMessageBox pytanie(QMessageBox::Question, QStringLiteral("Odrzucić notatkę?"),
+                            QStringLiteral("Wpisany tekst i dodane pliki zostaną usunięte."), QMessageBox::NoButton, this);
+        pytanie.setObjectName(QStringLiteral("pytanieOdrzuc"));
+        auto* odrzuc = pytanie.addButton(QStringLiteral("Odrzuć"), QMessageBox::DestructiveRole);
+        auto* wroc = pytanie.addButton(QStringLiteral("Wróć do notatki"), QMessageBox::RejectRole);
+        pytanie.setDefaultButton(wroc);
+        pytanie.setEscapeButton(wroc);
+        pytanie.exec();
+        if (pytanie.clickedButton() != odrzuc)
+            return;
+    }
+    zakoncz(false);
 }
 
 void openNoteEditor(QWidget* ekran, PlanNotatek& plan, std::optional<Marker>& marker, bool& edytorOtwarty,

@@ -44,6 +44,7 @@ public:
     bool dwaRzedy() const { return dwaRzedy_; }
 
     static constexpr int kWaskiPonizej = 430;
+    static constexpr int kWysokoscZdjecia = 120;
 
 public slots:
     void reject() override;
@@ -56,6 +57,9 @@ private:
     void zakoncz(bool zapisz);
     void odswiez();
     void ulozPrzyciski(bool waski);
+    void dopasujWysokosc();
+    // Text, a file or a running recording that Escape would throw away.
+    bool cosWpisano() const;
 
     QString folder_;
     UslugiEdytora uslugi_;

@@ -5,12 +5,15 @@
 #include "app/viewer/notatki/media_dialog.h"
 #include "app/viewer/notatki/plan_notatek.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +37,7 @@ PodgladNotatkiDialog::PodgladNotatkiDialog(const PlanNotatek& plan, const Note& 
     auto* tresc = new QWidget(przewijanie);
     tresc->setFixedWidth(std::max(szerokosc_, 120));
     auto* t = new QVBoxLayout(tresc);
+    t->setContentsMargins(0, 0, 0, 0);
 
     const auto pom = plan.pomieszczenieW(n.page, n.x, n.y);
     auto* pomieszczenie = new QLabel(tresc);
@@ -80,6 +84,14 @@ PodgladNotatkiDialog::PodgladNotatkiDialog(const PlanNotatek& plan, const Note& 
     }
     t->addStretch();
     przewijanie->setWidget(tresc);
+    // The content keeps its width and its text wraps inside it: no sideways scrolling, room for
+    // the vertical bar, and as tall as the text and photo are, within the screen.
+    przewijanie->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int wysokoscTresci = t->totalHeightForWidth(tresc->width());
+    const QScreen* ekran = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int dostepna = ekran ? ekran->availableGeometry().height() : 768;
+    przewijanie->setMinimumWidth(tresc->width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    przewijanie->setMinimumHeight(std::min(wysokoscTresci, std::max(120, dostepna - 200)));
     uklad->addWidget(przewijanie, 1);
 
     auto* akcje = new QHBoxLayout;

@@ -17,8 +17,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -126,7 +129,20 @@ TEST_F(Dialogi, EditorRowsButtonsAndNarrowLayout)
     EXPECT_TRUE(pliki().isEmpty());
 }
 
-TEST_F(Dialogi, EscapeCancelsAndRemovesTheFiles)
+// Answers the question that opens next with the button of that text; records its title.
+void odpowiedzNaPytanie(const QString& przycisk, QString* tytul)
+{
+    QTimer::singleShot(0, [przycisk, tytul] {
+        auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(m);
+        *tytul = m->windowTitle();
+        for (QAbstractButton* b : m->buttons())
+            if (b->text() == przycisk)
+                b->click();
+    });
+}
+
+TEST_F(Dialogi, EscapeAsksBeforeThrowingAwayWhatWasEntered)
 {
     NotatkaDialog d(1, 1, folder(), 1, {}, uslugi);
     wybierany = zrodlo(QStringLiteral("x.png"), jpeg(dwukolorowy(10, 10)));
@@ -134,9 +150,70 @@ TEST_F(Dialogi, EscapeCancelsAndRemovesTheFiles)
     EXPECT_EQ(tytuly, QStringList{QStringLiteral("Wybierz zdjęcie")});
     EXPECT_EQ(pliki().size(), 1);
     d.show();
+    QString tytul;
+    odpowiedzNaPytanie(QStringLiteral("Wróć do notatki"), &tytul);
     QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(tytul, QStringLiteral("Odrzucić notatkę?"));
+    EXPECT_FALSE(d.zachowac());
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(pliki().size(), 1);
+    tytul.clear();
+    odpowiedzNaPytanie(QStringLiteral("Odrzuć"), &tytul);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(tytul, QStringLiteral("Odrzucić notatkę?"));
     EXPECT_EQ(d.zachowac(), false);
     EXPECT_TRUE(pliki().isEmpty());
+}
+
+TEST_F(Dialogi, EscapeOnAnEmptyEditorCancelsWithoutAQuestion)
+{
+    for (const QString& tekst : {QString(), QStringLiteral("   \n ")}) {
+        NotatkaDialog d(1, 1, folder(), 1, tekst, uslugi);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.zachowac(), false) << tekst.toStdString();
+    }
+    // Typed text is kept by the question as media are.
+    NotatkaDialog d(1, 1, folder(), 1, {}, uslugi);
+    d.show();
+    QTest::keyClicks(d.pole(), QStringLiteral("gniazdo"));
+    QString tytul;
+    odpowiedzNaPytanie(QStringLiteral("Wróć do notatki"), &tytul);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(tytul, QStringLiteral("Odrzucić notatkę?"));
+    EXPECT_FALSE(d.zachowac());
+    EXPECT_EQ(d.pole()->toPlainText(), QStringLiteral("gniazdo"));
+}
+
+TEST_F(Dialogi, EditorGrowsToShowTheAttachedPhoto)
+{
+    // A tall photo and a wide one, each shown 120 pixels high below the text field.
+    for (const QSize rozmiar : {QSize(300, 400), QSize(900, 300)}) {
+        NotatkaDialog d(1, 1, folder(), 1, {}, uslugi);
+        d.show();
+        QApplication::processEvents();
+        const int przed = d.height();
+        wybierany = zrodlo(QStringLiteral("f.jpg"), jpeg(dwukolorowy(rozmiar.width(), rozmiar.height())));
+        d.przyciskZdjecia()->click();
+        QApplication::processEvents();
+        auto* foto = d.findChild<QLabel*>(QStringLiteral("zdjecie"));
+        ASSERT_TRUE(foto);
+        ASSERT_TRUE(foto->isVisible());
+        EXPECT_EQ(foto->height(), NotatkaDialog::kWysokoscZdjecia);
+        EXPECT_EQ(foto->pixmap().height(), NotatkaDialog::kWysokoscZdjecia);
+        EXPECT_GE(d.height(), przed + NotatkaDialog::kWysokoscZdjecia);
+        EXPECT_LE(d.width(), 560);
+        // Nothing squashed or covered: the text field keeps its three lines above the photo,
+        // the buttons sit below it, all inside the window.
+        const QRect pole(d.pole()->mapTo(&d, QPoint()), d.pole()->size());
+        const QRect zdjecie(foto->mapTo(&d, QPoint()), foto->size());
+        const QRect zapisz(d.zapisz()->mapTo(&d, QPoint()), d.zapisz()->size());
+        EXPECT_GE(d.pole()->height(), d.pole()->fontMetrics().lineSpacing() * 3);
+        EXPECT_LE(pole.bottom(), zdjecie.top());
+        EXPECT_LE(zdjecie.bottom(), zapisz.top());
+        EXPECT_TRUE(d.rect().contains(zapisz));
+        d.anuluj()->click();
+    }
 }
 
 TEST_F(Dialogi, OpenNoteEditorNeedsAPinAndCreatesTheNote)
@@ -237,6 +314,37 @@ TEST_F(Dialogi, PreviewShowsRoomTextAndMedia)
     EXPECT_EQ(d.wybor(), PodgladNotatkiDialog::Wybor::usun);
     PodgladNotatkiDialog waski(plan, n, 700, uslugi.otwieracz);
     EXPECT_EQ(waski.szerokoscTresci(), 290);
+}
+
+TEST_F(Dialogi, PreviewShowsLongTextWrappedAndThePhotoAtFullWidth)
+{
+    FalszywyPlan plan(folder());
+    QFile f(folder() + QStringLiteral("/f.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(jpeg(dwukolorowy(1200, 900)));
+    f.close();
+    QString dlugi;
+    for (int i = 0; i < 40; ++i)
+        dlugi += QStringLiteral("gniazdo %1 przy oknie ").arg(i);
+    const Note n = notatka(3, 1, dlugi, QStringLiteral("f.jpg"));
+    for (const int ekran : {1366, 1440, 700}) {
+        PodgladNotatkiDialog d(plan, n, ekran, uslugi.otwieracz);
+        d.show();
+        QApplication::processEvents();
+        const int w = std::min(410, (ekran - 120) / 2);
+        EXPECT_EQ(d.szerokoscTresci(), w);
+        auto* przewijanie = d.findChild<QScrollArea*>();
+        ASSERT_TRUE(przewijanie);
+        EXPECT_FALSE(przewijanie->horizontalScrollBar()->isVisible()) << ekran;
+        EXPECT_GE(przewijanie->viewport()->width(), w) << ekran;
+        auto* tekst = d.findChild<QLabel*>(QStringLiteral("tekst"));
+        EXPECT_LE(tekst->width(), w);
+        EXPECT_GT(tekst->height(), tekst->fontMetrics().lineSpacing() * 4) << "the text wraps";
+        auto* foto = d.findChild<QLabel*>(QStringLiteral("zdjecie"));
+        ASSERT_TRUE(foto);
+        EXPECT_EQ(foto->pixmap().width(), w);
+        EXPECT_GE(foto->width(), w) << "the photo is not cut";
+    }
 }
 
 TEST_F(Dialogi, DeleteQuestionText)
