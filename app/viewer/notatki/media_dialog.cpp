@@ -6,15 +6,24 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGestureEvent>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QNativeGestureEvent>
+#include <QPinchGesture>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 OtwieraczPlikow otwieraczSystemowy()
 {
@@ -47,23 +56,106 @@ bool otworzPlikNotatki(QWidget* ekran, const QString& folder, const QString& naz
     return false;
 }
 
-namespace {
+PodgladZdjecia::PodgladZdjecia(QGraphicsScene* scena, QWidget* rodzic) : QGraphicsView(scena, rodzic)
+{
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    setResizeAnchor(QGraphicsView::AnchorViewCenter);
+    viewport()->grabGesture(Qt::PinchGesture);
+}
 
-// Wheel zooms around the pointer, dragging pans.
-class PodgladZdjecia : public QGraphicsView {
-public:
-    using QGraphicsView::QGraphicsView;
+double PodgladZdjecia::skala() const { return transform().m11(); }
 
-protected:
-    void wheelEvent(QWheelEvent* e) override
-    {
-        const double k = e->angleDelta().y() > 0 ? 1.25 : 0.8;
-        setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
-        scale(k, k);
+double PodgladZdjecia::skalaDopasowania() const
+{
+    const QRectF r = sceneRect();
+    const QSize v = maximumViewportSize();
+    if (r.isEmpty() || v.isEmpty())
+        return 1.0;
+    return std::min(double(v.width()) / r.width(), double(v.height()) / r.height());
+}
+
+void PodgladZdjecia::dopasuj()
+{
+    dopasowane_ = true;
+    setTransform(QTransform::fromScale(skalaDopasowania(), skalaDopasowania()));
+    centerOn(sceneRect().center());
+}
+
+void PodgladZdjecia::ustawSkale(double k, QPointF wokol)
+{
+    // From a quarter of the fitted size up to eight times the photo's own pixels.
+    const double nowa = std::clamp(k, std::min(1.0, skalaDopasowania()) / 4.0, 8.0);
+    const QPointF punktSceny = mapToScene(wokol.toPoint());
+    dopasowane_ = false;
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setTransform(QTransform::fromScale(nowa, nowa));
+    // The scene point under the pointer stays under it.
+    const QPointF przesuniecie = mapFromScene(punktSceny) - wokol;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(std::lround(przesuniecie.x())));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(przesuniecie.y())));
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+}
+
+void PodgladZdjecia::resizeEvent(QResizeEvent* e)
+{
+    QGraphicsView::resizeEvent(e);
+    if (dopasowane_)
+        dopasuj();
+}
+
+void PodgladZdjecia::showEvent(QShowEvent* e)
+{
+    QGraphicsView::showEvent(e);
+    if (dopasowane_)
+        dopasuj();
+}
+
+void PodgladZdjecia::wheelEvent(QWheelEvent* e)
+{
+    // Ctrl+wheel zooms around the pointer as on the plan; the plain wheel scrolls.
+    if (e->modifiers() & Qt::ControlModifier) {
+        const int krok = e->angleDelta().y();
+        if (krok != 0)
+            ustawSkale(skala() * std::pow(1.25, krok / 120.0), e->position());
+        e->accept();
+        return;
     }
-};
+    QGraphicsView::wheelEvent(e);
+}
 
-} // namespace
+void PodgladZdjecia::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // Fitted and the photo's own pixels, in turn; 1:1 keeps the clicked spot under the pointer.
+    if (dopasowane_ || std::abs(skala() - skalaDopasowania()) < 1e-6)
+        ustawSkale(1.0, e->position());
+    else
+        dopasuj();
+    e->accept();
+}
+
+bool PodgladZdjecia::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::Gesture) {
+        auto* g = static_cast<QGestureEvent*>(e);
+        if (auto* pinch = static_cast<QPinchGesture*>(g->gesture(Qt::PinchGesture))) {
+            if (pinch->state() == Qt::GestureStarted)
+                skalaPrzedSzczypnieciem_ = skala();
+            ustawSkale(skalaPrzedSzczypnieciem_ * pinch->totalScaleFactor(),
+                       viewport()->mapFromGlobal(pinch->centerPoint().toPoint()));
+            g->accept(pinch);
+            return true;
+        }
+    }
+    if (e->type() == QEvent::NativeGesture) {
+        auto* n = static_cast<QNativeGestureEvent*>(e);
+        if (n->gestureType() == Qt::ZoomNativeGesture) {
+            ustawSkale(skala() * (1.0 + n->value()), n->position());
+            return true;
+        }
+    }
+    return QGraphicsView::viewportEvent(e);
+}
 
 ZdjecieDialog::ZdjecieDialog(const QString& sciezka, const QString& stopka, QWidget* rodzic) : QDialog(rodzic)
 {
@@ -77,13 +169,15 @@ ZdjecieDialog::ZdjecieDialog(const QString& sciezka, const QString& stopka, QWid
     if (pelny.isValid() && std::max(pelny.width(), pelny.height()) > 4096)
         r.setScaledSize(pelny.scaled(4096, 4096, Qt::KeepAspectRatio));
     const QImage obraz = r.read();
-    auto* widok = new PodgladZdjecia(scena, this);
-    widok->setObjectName(QStringLiteral("zdjecie"));
-    widok->setDragMode(QGraphicsView::ScrollHandDrag);
     if (!obraz.isNull())
         scena->addPixmap(QPixmap::fromImage(obraz))->setTransformationMode(Qt::SmoothTransformation);
     else
         scena->addText(QStringLiteral("Nie da się wyświetlić zdjęcia"));
+    scena->setSceneRect(scena->itemsBoundingRect());
+    widok_ = new PodgladZdjecia(scena, this);
+    widok_->setObjectName(QStringLiteral("zdjecie"));
+    widok_->setToolTip(QStringLiteral("Ctrl+kółko lub szczypanie: powiększenie · dwuklik: całe zdjęcie / 1:1"));
+    auto* widok = widok_;
     uklad->addWidget(widok, 1);
     auto* dol = new QHBoxLayout;
     auto* opis = new QLabel(stopka, this);
@@ -93,7 +187,11 @@ ZdjecieDialog::ZdjecieDialog(const QString& sciezka, const QString& stopka, QWid
     connect(zamknij, &QPushButton::clicked, this, &QDialog::accept);
     dol->addWidget(zamknij);
     uklad->addLayout(dol);
-    resize(900, 700);
+    // As large as the screen allows, up to 900 x 700.
+    QSize rozmiar(900, 700);
+    if (const QScreen* e = rodzic ? rodzic->screen() : QGuiApplication::primaryScreen())
+        rozmiar = rozmiar.boundedTo(e->availableGeometry().size() - QSize(40, 60));
+    resize(rozmiar);
 }
 
 void showPhotoFull(QWidget* rodzic, const QString& folder, const Note& n)

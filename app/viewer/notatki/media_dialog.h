@@ -6,6 +6,7 @@
 #include "app/viewer/notatki/zalaczniki.h"
 
 #include <QDialog>
+#include <QGraphicsView>
 #include <QString>
 
 class QWidget;
@@ -25,10 +26,39 @@ void showPhotoFull(QWidget* rodzic, const QString& folder, const Note& n);
 // showAudioFull: the recording's panel with its length, "Odtwórz" and "Zamknij".
 void showAudioFull(QWidget* rodzic, const QString& folder, const Note& n, const OtwieraczPlikow& otwieracz);
 
+// The photo opens fitted to the window; Ctrl+wheel and pinch zoom around the pointer, the wheel
+// scrolls, dragging pans, a double click switches between fitted and 1:1.
+class PodgladZdjecia : public QGraphicsView {
+    Q_OBJECT
+public:
+    PodgladZdjecia(QGraphicsScene* scena, QWidget* rodzic);
+
+    double skala() const;
+    double skalaDopasowania() const;
+    bool dopasowane() const { return dopasowane_; }
+    void dopasuj();
+    void ustawSkale(double k, QPointF wokol);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+
+private:
+    bool dopasowane_ = true;
+    double skalaPrzedSzczypnieciem_ = 1.0;
+};
+
 class ZdjecieDialog : public QDialog {
     Q_OBJECT
 public:
     ZdjecieDialog(const QString& sciezka, const QString& stopka, QWidget* rodzic);
+    PodgladZdjecia* widok() const { return widok_; }
+
+private:
+    PodgladZdjecia* widok_ = nullptr;
 };
 
 class NagranieDialog : public QDialog {

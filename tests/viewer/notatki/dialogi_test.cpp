@@ -1,4 +1,5 @@
 #include "app/viewer/notatki/edycja_notatki_dialog.h"
+#include "app/viewer/notatki/media_dialog.h"
 #include "app/viewer/notatki/notatka_dialog.h"
 #include "app/viewer/notatki/notatki_lista_dialog.h"
 #include "app/viewer/notatki/podglad_notatki_dialog.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QTimer>
 
 #include "../../support/zalaczniki_obce.h"
@@ -345,6 +347,60 @@ TEST_F(Dialogi, PreviewShowsLongTextWrappedAndThePhotoAtFullWidth)
         EXPECT_EQ(foto->pixmap().width(), w);
         EXPECT_GE(foto->width(), w) << "the photo is not cut";
     }
+}
+
+// A wheel turn over the middle of the view, with or without Ctrl.
+void krecKolkiem(QWidget* viewport, int krok, Qt::KeyboardModifiers mod)
+{
+    const QPointF srodek(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent e(srodek, viewport->mapToGlobal(srodek), QPoint(), QPoint(0, krok), Qt::NoButton, mod,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+}
+
+TEST_F(Dialogi, PhotoViewerOpensFittedZoomsWithCtrlWheelAndTogglesOnDoubleClick)
+{
+    const QString sciezka = zrodlo(QStringLiteral("duze.jpg"), jpeg(dwukolorowy(1500, 2000), 60));
+    ZdjecieDialog d(sciezka, QStringLiteral("#1 · duze.jpg"), nullptr);
+    d.show();
+    QApplication::processEvents();
+    PodgladZdjecia* w = d.widok();
+    ASSERT_TRUE(w);
+    // The whole photo is on screen, touching two edges of the view.
+    const QRect naEkranie = w->mapFromScene(w->sceneRect()).boundingRect();
+    EXPECT_TRUE(w->viewport()->rect().adjusted(-1, -1, 1, 1).contains(naEkranie));
+    EXPECT_TRUE(std::abs(naEkranie.height() - w->viewport()->height()) <= 2 ||
+                std::abs(naEkranie.width() - w->viewport()->width()) <= 2);
+    EXPECT_LT(w->skala(), 1.0);
+    const double dopasowana = w->skala();
+
+    // The plain wheel leaves the scale alone.
+    krecKolkiem(w->viewport(), -120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(w->skala(), dopasowana);
+    krecKolkiem(w->viewport(), 120, Qt::ControlModifier);
+    EXPECT_NEAR(w->skala(), dopasowana * 1.25, 1e-9);
+    krecKolkiem(w->viewport(), 120 * 8, Qt::ControlModifier);
+    ASSERT_TRUE(w->verticalScrollBar()->maximum() > 0);
+    const int przed = w->verticalScrollBar()->value();
+    const double powiekszona = w->skala();
+    krecKolkiem(w->viewport(), -120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(w->skala(), powiekszona);
+    EXPECT_GT(w->verticalScrollBar()->value(), przed) << "the wheel scrolls down";
+
+    // Double click: fitted after a zoom, then 1:1, then fitted again.
+    QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, w->viewport()->rect().center());
+    EXPECT_NEAR(w->skala(), dopasowana, 1e-9);
+    EXPECT_TRUE(w->dopasowane());
+    QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, w->viewport()->rect().center());
+    EXPECT_DOUBLE_EQ(w->skala(), 1.0);
+    QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, w->viewport()->rect().center());
+    EXPECT_NEAR(w->skala(), dopasowana, 1e-9);
+
+    // Fitted stays fitted when the window changes size.
+    d.resize(d.width() / 2, d.height() / 2);
+    QApplication::processEvents();
+    EXPECT_LT(w->skala(), dopasowana);
+    EXPECT_TRUE(w->viewport()->rect().adjusted(-1, -1, 1, 1).contains(w->mapFromScene(w->sceneRect()).boundingRect()));
 }
 
 TEST_F(Dialogi, DeleteQuestionText)
