@@ -2,6 +2,10 @@
 
 #include "engine/uncaught.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <exception>
 #include <typeinfo>
 
@@ -12,7 +16,17 @@
 
 namespace runner {
 
-AplikacjaKelvaro::AplikacjaKelvaro(int& argc, char** argv) : QApplication(argc, argv) {}
+AplikacjaKelvaro::AplikacjaKelvaro(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Qt's own dialogs and buttons speak Polish like the rest of the program; without the
+    // system's translations they stay in English.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qt"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    else
+        delete qt;
+}
 
 QString opisWyjatku(const std::type_info* typ)
 {

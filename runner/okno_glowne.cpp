@@ -67,14 +67,17 @@ bool OknoGlowne::utworz(const QString& bibliotekaApp, const QStringList& argumen
         return false;
     }
     registerPlatformPlugins(engine_->registrar(), this);
-    const std::uintptr_t uchwyt = uchwytBudzenia();
-    registerMeter(engine_.get(), [uchwyt] { return postWakeUp(uchwyt); });
 
     layout()->addWidget(widok_);
     widok_->setFocus();   // later activations give the focus back to whichever widget had it
 
     if (!engine_->run(bibliotekaApp, argumenty, blad))
         return false;
+    // The meter comes once the application has opened its log, so the session's start line
+    // heads the log and the registration lines follow it. Nothing reaches the meter before
+    // the window is shown, so no call can find its channels missing.
+    const std::uintptr_t uchwyt = uchwytBudzenia();
+    registerMeter(engine_.get(), [uchwyt] { return postWakeUp(uchwyt); });
 
     windowHandle()->installEventFilter(this);
     QPointer<OknoGlowne> self(this);

@@ -50,12 +50,14 @@ void ustawWyborPlikow(engine::Endpoint platforma, QWidget* okno)
         } else if (call.method == QLatin1String("openFiles")) {
             const QString start = tekst(args, "initialDirectory");
             const QString f = filtr(args);
+            // The caller's words ("Wybierz zdjęcie") head the dialog rather than the platform's "Open".
+            const QString tytul = tekst(args, "confirmButtonText");
             const engine::Value* wiele = args.find(QStringLiteral("multiple"));
             QStringList pliki;
             if (wiele && wiele->toBool()) {
-                pliki = QFileDialog::getOpenFileNames(rodzic, QString(), start, f);
+                pliki = QFileDialog::getOpenFileNames(rodzic, tytul, start, f);
             } else {
-                const QString plik = QFileDialog::getOpenFileName(rodzic, QString(), start, f);
+                const QString plik = QFileDialog::getOpenFileName(rodzic, tytul, start, f);
                 if (!plik.isEmpty())
                     pliki << plik;
             }

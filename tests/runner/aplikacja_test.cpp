@@ -6,6 +6,8 @@
 #include "engine/uncaught.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QEvent>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,15 @@ TEST(AplikacjaKelvaro, EscapedExceptionsGoToTheUncaughtHook)
     EXPECT_EQ(seen[0].second, QStringLiteral("uszkodzony plan"));
     EXPECT_EQ(seen[1].first, QStringLiteral("nieznany typ w obsłudze zdarzenia"));
     EXPECT_EQ(target.handled, 1) << "the event after the failures is still delivered";
+}
+
+TEST(AplikacjaKelvaro, QtsOwnDialogsSpeakPolish)
+{
+    runner_test::hostApp();
+    QDialogButtonBox przyciski(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(przyciski.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(przyciski.button(QDialogButtonBox::Open)->text(), QStringLiteral("Otwórz"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Nazwa &pliku:"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // A stand-in application library for the program tests: reports what the program gave it.
 #include "engine/engine.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QWidget>
 
@@ -42,6 +44,12 @@ extern "C" Q_DECL_EXPORT int kelvaro_app_command(const QStringList* arguments)
 
 extern "C" Q_DECL_EXPORT void kelvaro_app_main(engine::Engine* engine, const QStringList* arguments)
 {
+    // The application opens the shared log with its start line, as the real one does.
+    const QString logi = qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("/Kelvaro/logi");
+    QDir().mkpath(logi);
+    QFile log(logi + QStringLiteral("/app.log"));
+    if (log.open(QIODevice::Append))
+        log.write("[INFO] === start próba\n");
     QWidget* okno = engine->view()->window();
     say(QStringLiteral("wejście: argumentów %1, okno widoczne %2").arg(arguments->size()).arg(okno->isVisible()));
     say(QStringLiteral("wtyczki: ") + engine->registrar().registered().join(QLatin1Char(' ')));

@@ -111,6 +111,10 @@ TEST(Program, WindowIsShownWithItsFirstPictureAfterThePlugIns)
     ASSERT_NE(registration, std::string::npos) << log;
     ASSERT_NE(handler, std::string::npos) << log;
     EXPECT_LT(registration, handler);
+    // The application's start line opens the session; the meter's lines belong to it.
+    const std::size_t sesja = log.find("=== start");
+    ASSERT_NE(sesja, std::string::npos) << log;
+    EXPECT_LT(sesja, registration) << log;
 }
 
 TEST(Program, WindowFitsASmallScreenAndKeepsThePlaceTheUserLeft)

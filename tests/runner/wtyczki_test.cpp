@@ -150,20 +150,24 @@ TEST_F(Plugins, FileChooserFiltersByExtensionAndAnswersTheFiles)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     QStringList filters;
+    QString title;
     whenDialogOpens([&](QFileDialog* d) {
         filters = d->nameFilters();
+        title = d->windowTitle();
         d->selectFile(plan);
         static_cast<QDialog*>(d)->accept();
     });
     const auto r = call(PluginKind::FileSelector, QStringLiteral("openFiles"),
                         Value(engine::ValueMap{{Value("initialDirectory"), Value(dir.path())},
                                                {Value("extensions"), Value(engine::ValueList{Value("pdf"), Value("*.x;rm")})},
-                                               {Value("label"), Value("Plany")}}));
+                                               {Value("label"), Value("Plany")},
+                                               {Value("confirmButtonText"), Value("Wybierz plan")}}));
     ASSERT_TRUE(r.ok());
     ASSERT_TRUE(r.value.is<engine::ValueList>());
     ASSERT_EQ(r.value.as<engine::ValueList>().size(), 1u);
     EXPECT_EQ(r.value.as<engine::ValueList>()[0].toString(), plan);
     EXPECT_EQ(filters, QStringList{QStringLiteral("Plany (*.pdf *.xrm)")});
+    EXPECT_EQ(title, QStringLiteral("Wybierz plan"));
 }
 
 TEST_F(Plugins, RecorderWithoutARecording)
