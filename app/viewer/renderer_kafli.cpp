@@ -1,5 +1,7 @@
 #include "app/viewer/renderer_kafli.h"
 
+#include "app/viewer/sprawdzenie_pdf.h"
+
 #include "app/viewer/obrot.h"
 
 #include "app/viewer/strony_pdf.h"
@@ -228,9 +230,9 @@ private:
         rozmiary.clear();
         QString blad;
         if (bajty.isEmpty()) {
-            blad = QStringLiteral("pusty plik");
+            blad = QString::fromUtf16(odmowaRenderera::pusty);
         } else if (bezKataloguDokumentu(bajty)) {
-            blad = QStringLiteral("plik PDF bez katalogu dokumentu");
+            blad = QString::fromUtf16(odmowaRenderera::bezKatalogu);
         } else {
             bufor = std::make_unique<QBuffer>();
             bufor->setData(bajty);
@@ -297,19 +299,19 @@ private:
     static QString opisBledu(QPdfDocument::Error e, QPdfDocument::Status s)
     {
         switch (e) {
-        case QPdfDocument::Error::InvalidFileFormat: return QStringLiteral("nieprawidłowy format pliku PDF");
-        case QPdfDocument::Error::IncorrectPassword: return QStringLiteral("plik PDF chroniony hasłem");
+        case QPdfDocument::Error::InvalidFileFormat: return QString::fromUtf16(odmowaRenderera::format);
+        case QPdfDocument::Error::IncorrectPassword: return QString::fromUtf16(odmowaRenderera::haslo);
         case QPdfDocument::Error::UnsupportedSecurityScheme:
-            return QStringLiteral("nieobsługiwane zabezpieczenie pliku PDF");
-        case QPdfDocument::Error::FileNotFound: return QStringLiteral("brak pliku");
+            return QString::fromUtf16(odmowaRenderera::zabezpieczenie);
+        case QPdfDocument::Error::FileNotFound: return QString::fromUtf16(odmowaRenderera::brakPliku);
         case QPdfDocument::Error::DataNotYetAvailable: return QStringLiteral("dane niedostępne");
         default: break;
         }
         if (s == QPdfDocument::Status::Loading)
-            return QStringLiteral("przekroczony czas wczytywania");
+            return QString::fromUtf16(odmowaRenderera::czas);
         if (s == QPdfDocument::Status::Ready)
-            return QStringLiteral("dokument bez stron");
-        return QStringLiteral("nieznany błąd wczytywania");
+            return QString::fromUtf16(odmowaRenderera::bezStron);
+        return QString::fromUtf16(odmowaRenderera::nieznany);
     }
 
     // Takes the first wanted tile and every other wanted tile of that page and zoom that keeps

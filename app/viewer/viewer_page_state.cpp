@@ -164,6 +164,7 @@ void ViewerPageState::startWatchdog(bool zLogiem)
                                   QStringLiteral(")"));
         }
         nieudany_ = true;
+        powodBledu_ = powodBleduWczytania(sprawdzBudowePdf(pdfPath_), std::nullopt);
         emit zmiana();
     });
     watchdog_.start();
@@ -198,6 +199,7 @@ void ViewerPageState::poBledzieWczytania(const QString& blad, const QString& sto
                    blad.isEmpty() ? QStringLiteral("nieznany błąd wczytywania") : blad, stos);
     watchdog_.stop();
     nieudany_ = true;
+    powodBledu_ = powodBleduWczytania(sprawdzBudowePdf(pdfPath_), blad);
     emit zmiana();
 }
 
@@ -213,6 +215,8 @@ void ViewerPageState::retryLoad()
     odswiezSumePliku();
     wczytany_ = false;
     nieudany_ = false;
+    powodBledu_.clear();
+    ++probaWczytania_;
     pierwszeWczytanie_ = true;
     ++licznikPrzeladowan_;
     startWatchdog(false);

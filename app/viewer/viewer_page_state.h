@@ -92,6 +92,10 @@ public:
     const QString& pdfPath() const { return pdfPath_; }
     bool wczytany() const { return wczytany_; }
     bool nieudany() const { return nieudany_; }
+    // Why the last load failed, in Polish, for the error panel; empty while none failed.
+    const QString& powodBledu() const { return powodBledu_; }
+    // 1 for the first load, raised by every "Wczytaj ponownie".
+    int probaWczytania() const { return probaWczytania_; }
     bool dokumentZaladowany() const { return sesja_->otwarty(); }
     bool brudny() const { return sesja_->brudny(); }
     quint64 licznikPrzeladowan() const { return licznikPrzeladowan_; }
@@ -135,6 +139,8 @@ private:
     void poCofnieciu(unsigned czesci);
 
     QString pdfPath_;
+    QString powodBledu_;
+    int probaWczytania_ = 1;
     std::unique_ptr<BlokadaPlanu> blokada_;
     std::shared_ptr<SafKlient> klientChmury_;
     std::unique_ptr<WysylkaJsonu> wysylka_;

@@ -191,10 +191,14 @@ TEST_F(CyklPlanu, WatchdogPanelBleduIPonownaProba)
     EXPECT_FALSE(s->nieudany());
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->nieudany(); }, 3000));
     EXPECT_GE(linia(Dziennik::ostatnie(), QStringLiteral("[UWAGA] PLAN watchdog: dokument nie wczytany w 12 s (path=") + pdf + ")"), 0);
+    EXPECT_EQ(s->powodBledu(), QStringLiteral("Wczytywanie trwało dłużej niż 12 s."));
+    EXPECT_EQ(s->probaWczytania(), 1);
 
     const quint64 przed = s->licznikPrzeladowan();
     s->retryLoad();
     EXPECT_FALSE(s->nieudany());
+    EXPECT_TRUE(s->powodBledu().isEmpty());
+    EXPECT_EQ(s->probaWczytania(), 2);
     EXPECT_EQ(s->licznikPrzeladowan(), przed + 1);
     EXPECT_EQ(r.wczytan, 2);
     EXPECT_EQ(r.klucz, przed + 1);

@@ -1,6 +1,7 @@
 // The tile renderer against whole-page renders, bad input, and wish lists that change.
 
 #include "app/viewer/renderer_kafli.h"
+#include "app/viewer/sprawdzenie_pdf.h"
 #include "app/viewer/uklad_dokumentu.h"
 #include "pdf_testowy.h"
 #include "tests/support/korpus_pdf.h"
@@ -13,7 +14,9 @@
 #include <QHash>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -156,6 +159,83 @@ TEST(RendererKafli, NowaListaPorzucaKafleKtoreWyszlyZWidoku)
     QTest::qWait(200);
     // At most the batch already running when the list changed got through.
     EXPECT_LE(dostarczone.size(), 2);
+}
+
+// A PDF written object by object with a correct cross-reference table.
+QByteArray pdfZObiektow(const QList<QByteArray>& obiekty)
+{
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> pozycje;
+    for (int i = 0; i < obiekty.size(); ++i) {
+        pozycje << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + obiekty[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(obiekty.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype p : pozycje)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(obiekty.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST(PowodBleduWczytania, KazdyPlikMowiDlaczego)
+{
+    ensureQtGuiApp();
+    QTemporaryDir dir;
+    const auto zapisz = [&dir](const QString& nazwa, const QByteArray& b) {
+        const QString p = dir.filePath(nazwa);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+        return p;
+    };
+    const QByteArray dobry = pdfStron(1);
+    const QString jawny = zapisz(QStringLiteral("jawny.pdf"), dobry);
+    const QString zHaslem = dir.filePath(QStringLiteral("haslo.pdf"));
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("tajne"), QStringLiteral("wlasciciel"),
+                                        QStringLiteral("256"), QStringLiteral("--"), jawny, zHaslem});
+    ASSERT_TRUE(qpdf.waitForFinished(20000));
+    ASSERT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardError().toStdString();
+
+    struct Przypadek {
+        const char* opis;
+        QString sciezka;
+        QString powod;
+    } t[] = {
+        {"brak pliku", dir.filePath(QStringLiteral("nie-ma.pdf")),
+         QStringLiteral("Nie ma pliku — został przeniesiony, usunięty albo dysk jest niedostępny.")},
+        {"pusty", zapisz(QStringLiteral("pusty.pdf"), {}), QStringLiteral("Plik jest pusty (0 bajtów).")},
+        {"nie PDF", zapisz(QStringLiteral("tekst.pdf"), "Ala ma kota, a to nie jest PDF"), QStringLiteral("To nie jest plik PDF.")},
+        {"hasło", zHaslem, QStringLiteral("Plik PDF jest chroniony hasłem — zapisz go bez hasła i wczytaj ponownie.")},
+        {"urwany", zapisz(QStringLiteral("urwany.pdf"), dobry.left(dobry.size() / 3)),
+         QStringLiteral("Plik PDF jest niekompletny (urwany) — skopiuj go jeszcze raz.")},
+        {"drzewo stron bez stron",
+         zapisz(QStringLiteral("drzewo.pdf"),
+                pdfZObiektow({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"})),
+         QStringLiteral("Uszkodzone drzewo stron — w pliku nie ma czytelnych stron.")},
+        {"strona, której nie ma",
+         zapisz(QStringLiteral("brak-strony.pdf"),
+                pdfZObiektow({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 9 0 R ] /Count 1 >>"})),
+         QStringLiteral("Uszkodzone drzewo stron — w pliku nie ma czytelnych stron.")},
+        {"same śmieci między nagłówkiem a końcem",
+         zapisz(QStringLiteral("smieci.pdf"), QByteArray("%PDF-1.7\n") + QByteArray(3000, 'x') + "\n%%EOF\n"),
+         QStringLiteral("Uszkodzona budowa pliku PDF (tabela obiektów lub drzewo stron).")},
+    };
+    RendererKafli r;
+    quint64 k = 500;
+    for (const auto& c : t) {
+        QFile f(c.sciezka);
+        const QByteArray bajty = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const Wynik w = wczytaj(r, bajty, ++k);
+        ASSERT_TRUE(w.gotowe) << c.opis;
+        ASSERT_FALSE(w.blad.isEmpty()) << c.opis;
+        EXPECT_EQ(powodBleduWczytania(sprawdzBudowePdf(c.sciezka), w.blad), c.powod)
+            << c.opis << ": " << w.blad.toStdString();
+    }
+    // A renderer that never answers.
+    EXPECT_EQ(powodBleduWczytania(sprawdzPlikPdf(jawny), std::nullopt), QStringLiteral("Wczytywanie trwało dłużej niż 12 s."));
 }
 
 TEST(RendererKafli, KorpusOtwieraAlboOdmawia)
