@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 ZamknijKomunikat::ZamknijKomunikat(QWidget* parent) : QToolButton(parent)
 {
@@ -49,7 +50,16 @@ PasekKomunikatu::PasekKomunikatu(QWidget* ekran) : QFrame(ekran)
         if (f)
             f();
     });
-    ekran->installEventFilter(this);
+    // The screen's message area is a strip of its own below everything else when the screen
+    // is laid out top to bottom: nothing is covered and nothing covers the message. Other
+    // screens get the bar over their bottom edge.
+    if (auto* uklad = qobject_cast<QVBoxLayout*>(ekran->layout())) {
+        setMinimumHeight(48);
+        uklad->addWidget(this);
+        wUkladzie_ = true;
+    } else {
+        ekran->installEventFilter(this);
+    }
     hide();
 }
 
@@ -66,9 +76,11 @@ void PasekKomunikatu::pokaz(const QString& tekst, int czasMs, std::optional<Akcj
         wykonaj_ = nullptr;
         zegar_->start(czasMs);
     }
-    ulozNaDole();
+    if (!wUkladzie_) {
+        ulozNaDole();
+        raise();
+    }
     show();
-    raise();
 }
 
 void PasekKomunikatu::ukryj()
@@ -82,7 +94,7 @@ QString PasekKomunikatu::tekst() const { return etykieta_->text(); }
 
 bool PasekKomunikatu::eventFilter(QObject* obj, QEvent* ev)
 {
-    if (obj == parentWidget() && ev->type() == QEvent::Resize)
+    if (!wUkladzie_ && obj == parentWidget() && ev->type() == QEvent::Resize)
         ulozNaDole();
     return QFrame::eventFilter(obj, ev);
 }

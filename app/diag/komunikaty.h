@@ -1,6 +1,6 @@
 #pragma once
 // The message bar every screen shows its short messages in: one message at a time, the newest
-// replacing the one shown.
+// replacing the one shown, in a strip at the screen's bottom that nothing else covers.
 
 #include <QFrame>
 #include <QPointer>
@@ -35,6 +35,8 @@ public:
     void ukryj();
     QString tekst() const;
     bool widoczny() const { return isVisible(); }
+    // True when the bar has its own place in the screen's layout rather than lying over it.
+    bool wUkladzie() const { return wUkladzie_; }
 
     static constexpr int kDomyslnyCzasMs = 6000;
 
@@ -48,6 +50,7 @@ private:
     QPushButton* akcja_;
     QTimer* zegar_;
     std::function<void()> wykonaj_;
+    bool wUkladzie_ = false;
 };
 
 // Shows the message on the screen that holds `widget`. Without `czasMs` the bar stays 6 s;

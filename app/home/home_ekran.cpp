@@ -1,6 +1,7 @@
 #include "app/home/home_ekran.h"
 
 #include "app/diag/dziennik.h"
+#include "app/diag/dziennik_ekran.h"
 #include "app/diag/komunikaty.h"
 #include "app/help/instrukcja_ekran.h"
 #include "app/home/aktualizacja_dialog.h"
@@ -189,7 +190,8 @@ Home::Home(engine::Engine* engine, UslugiHome uslugi, QWidget* parent)
     stos->addWidget(lista_);
     v->addWidget(tresc, 1);
 
-    new WersjaEtykieta(this, WersjaEtykieta::Styl::ListaPlanow, wersjaDoPokazania());
+    // In the list's corner, above the message area below the list.
+    new WersjaEtykieta(tresc, WersjaEtykieta::Styl::ListaPlanow, wersjaDoPokazania());
 
     // Refresh on return from the cloud provider's app.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -298,20 +300,31 @@ void Home::zbudujPasek(QWidget* pasek)
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
     m->setObjectName(QStringLiteral("menuHome"));
-    auto* dane = new QWidgetAction(m);
-    dane->setObjectName(QStringLiteral("daneProjektu"));
-    dane->setText(QStringLiteral("Dane projektu"));
-    auto* daneWidget = new QPushButton(QStringLiteral("Dane projektu\nnazwa, numer, wykonawca, mierniki"), m);
-    daneWidget->setFlat(true);
-    daneWidget->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
-    dane->setDefaultWidget(daneWidget);
-    connect(daneWidget, &QPushButton::clicked, dane, &QAction::trigger);
-    connect(dane, &QAction::triggered, this, [this, m] {
-        m->close();
-        // The dialog opens once the menu has gone.
-        QTimer::singleShot(0, this, &Home::edytujUstawienia);
-    });
-    m->addAction(dane);
+    // Entries of two lines; what they open comes once the menu has gone.
+    const auto wpis = [this, m](const QString& nazwa, const QString& tytul, const QString& druga, auto otworz) {
+        auto* a = new QWidgetAction(m);
+        a->setObjectName(nazwa);
+        a->setText(tytul);
+        auto* w = new QPushButton(tytul + u'\n' + druga, m);
+        w->setFlat(true);
+        w->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
+        w->setAccessibleName(tytul);
+        w->setAccessibleDescription(druga);
+        a->setDefaultWidget(w);
+        connect(w, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::triggered, this, [this, m, otworz] {
+            m->close();
+            QTimer::singleShot(0, this, otworz);
+        });
+        m->addAction(a);
+    };
+    wpis(QStringLiteral("daneProjektu"), QStringLiteral("Dane projektu"), QStringLiteral("nazwa, numer, wykonawca, mierniki"),
+         [this] { edytujUstawienia(); });
+    wpis(QStringLiteral("dziennik"), QStringLiteral("Dziennik"), QStringLiteral("co robił program — do zgłoszenia błędu"),
+         [this] {
+             if (auto* nav = engine::Navigator::of(this))
+                 nav->push(new DziennikPage);
+         });
     m->addSeparator();
     auto* wersja = m->addAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
                                 wersjaMenuTekst(wersjaDoPokazania()));
@@ -357,7 +370,10 @@ void Home::pokazPlany()
             rodzaj = QStringLiteral("pdf");
         }
         item->setData(kRolaIkona, rodzaj);
-        item->setData(kRolaDrugaLinia, drugaLiniaWpisu(w, trzyma));
+        const QString druga = drugaLiniaWpisu(w, trzyma);
+        item->setData(kRolaDrugaLinia, druga);
+        // The row is painted; screen readers get both of its lines.
+        item->setData(Qt::AccessibleTextRole, druga.isEmpty() ? w.nazwa : w.nazwa + QStringLiteral(", ") + druga);
     }
     pusty_->setText(tekstPustejListy(stan_.wChmurze()));
     auto* stos = static_cast<QStackedLayout*>(lista_->parentWidget()->layout());

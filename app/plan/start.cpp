@@ -1,6 +1,7 @@
 // The application's entries: the window (called by the engine once the window exists) and the
 // headless commands.
 #include "app/diag/dziennik.h"
+#include "app/diag/nazwy_przyciskow.h"
 #include "app/help/licencje.h"
 #include "app/home/home_ekran.h"
 #include "app/home/version.h"
@@ -29,6 +30,7 @@ extern "C" Q_DECL_EXPORT void kelvaro_app_main(engine::Engine* engine, const QSt
     try {
         Dziennik::zainstalujZamykanie();
         QObject::connect(engine->view(), &QObject::destroyed, [] { Dziennik::czystyKoniec(); });
+        wlaczNazwyPrzyciskow();
         // Qt PDF needs no global set-up: each document opens its own renderer.
         zarejestrujLicencje();
         // A failure here leaves the calibration at its defaults; the zone below logs it.

@@ -4,7 +4,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 QPainterPath pioro()
@@ -145,8 +147,74 @@ void rysujGlif(QPainter& p, const QRectF& pole, GlifRamki g, const QColor& kolor
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
         break;
+    case GlifRamki::Mikrofon:
+        p.setBrush(kolor);
+        p.drawRoundedRect(QRectF(9, 2.5, 6, 11), 3, 3);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(5.5, 6, 13, 11.5), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(12, 17.5), QPointF(12, 21));
+        p.drawLine(QPointF(8.5, 21), QPointF(15.5, 21));
+        break;
+    case GlifRamki::Aparat:
+        p.drawRoundedRect(QRectF(2.5, 7, 19, 13), 2.5, 2.5);
+        p.drawPolyline(QPolygonF({QPointF(8, 7), QPointF(9.5, 4), QPointF(14.5, 4), QPointF(16, 7)}));
+        p.drawEllipse(QPointF(12, 13.5), 3.8, 3.8);
+        break;
+    case GlifRamki::Lupa:
+        p.drawEllipse(QPointF(10, 10), 6, 6);
+        p.setPen(QPen(kolor, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(14.5, 14.5), QPointF(20.5, 20.5));
+        break;
+    case GlifRamki::Film:
+        p.drawRoundedRect(QRectF(2.5, 6.5, 13, 11), 2, 2);
+        p.setBrush(kolor);
+        p.drawPolygon(QPolygonF({QPointF(15.5, 10.5), QPointF(21.5, 7), QPointF(21.5, 17), QPointF(15.5, 13.5)}));
+        break;
+    case GlifRamki::Pinezka: {
+        QPainterPath k;
+        k.moveTo(12, 22);
+        k.cubicTo(QPointF(6, 15), QPointF(4.5, 12), QPointF(4.5, 9.5));
+        k.arcTo(QRectF(4.5, 2, 15, 15), 180, -180);
+        k.cubicTo(QPointF(19.5, 12), QPointF(18, 15), QPointF(12, 22));
+        p.fillPath(k, kolor);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(12, 9.5), 2.8, 2.8);
+        break;
+    }
+    case GlifRamki::Glosnik:
+        p.setBrush(kolor);
+        p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(7, 9), QPointF(12, 4.5), QPointF(12, 19.5), QPointF(7, 15), QPointF(3, 15)}));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(9, 8, 8, 8), -50 * 16, 100 * 16);
+        p.drawArc(QRectF(8, 4.5, 14, 15), -50 * 16, 100 * 16);
+        break;
+    case GlifRamki::FalaDzwieku:
+        // Bars of a sound level, tallest in the middle.
+        p.setPen(QPen(kolor, 2.2, Qt::SolidLine, Qt::RoundCap));
+        for (const auto& [x, h] : {std::pair{3.5, 3.0}, {7.5, 8.0}, {11.5, 14.0}, {15.5, 9.0}, {19.5, 4.0}})
+            p.drawLine(QPointF(x, 12 - h / 2), QPointF(x, 12 + h / 2));
+        break;
+    case GlifRamki::Pomieszczenie:
+        p.drawRect(QRectF(3.5, 3.5, 17, 17));
+        p.drawLine(QPointF(12, 3.5), QPointF(12, 11));
+        p.drawLine(QPointF(3.5, 13), QPointF(9, 13));
+        break;
     }
     p.restore();
+}
+
+QPixmap obrazGlifu(GlifRamki g, const QColor& kolor, int rozmiar, qreal skalaEkranu)
+{
+    const int bok = int(std::ceil(rozmiar * skalaEkranu));
+    QPixmap pm(bok, bok);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        rysujGlif(p, QRectF(0, 0, bok, bok), g, kolor);
+    }
+    pm.setDevicePixelRatio(skalaEkranu);
+    return pm;
 }
 
 QIcon ikonaGlifu(GlifRamki g, const QColor& kolor, int rozmiar)

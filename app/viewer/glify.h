@@ -6,10 +6,13 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 
 enum class GlifRamki {
     Notatka, NotatkaPelna, Lejek, LejekPelny, Zaznaczanie, Pioro, PioroPelne, OlowekKropka,
     PodwojnyHaczyk, Lamana, Wymiana, Chmura, Udostepnij, TrzyKropki, Ostrzezenie, Blad, Edycja, Zamknij,
+    // The notes' media and their dialogs.
+    Mikrofon, Aparat, Lupa, Film, Pinezka, Glosnik, FalaDzwieku, Pomieszczenie,
 };
 
 class QPainter;
@@ -17,6 +20,8 @@ class QRectF;
 
 void rysujGlif(QPainter& p, const QRectF& pole, GlifRamki g, const QColor& kolor);
 QIcon ikonaGlifu(GlifRamki g, const QColor& kolor, int rozmiar = 24);
+// The glyph as a picture of `rozmiar` pixels for labels, sharp on screens that scale.
+QPixmap obrazGlifu(GlifRamki g, const QColor& kolor, int rozmiar, qreal skalaEkranu = 2.0);
 
 // The plan list's icons.
 QIcon ikonaBlokadyZZegarem();

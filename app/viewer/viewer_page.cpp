@@ -10,6 +10,7 @@
 #include "app/export/eksport_ekran.h"
 #include "app/help/instrukcja_ekran.h"
 #include "app/help/licencje_ekran.h"
+#include "app/home/link.h"
 #include "app/home/version.h"
 #include "app/home/wersja_etykieta.h"
 #include "app/model/kody.h"
@@ -32,6 +33,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabletEvent>
+#include <QTime>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -105,9 +108,30 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
         v->addWidget(etykietaGlifu(GlifRamki::Blad, QColor(0xC6, 0x28, 0x28), 48, panelBledu_), 0, Qt::AlignHCenter);
         v->addWidget(new QLabel(QStringLiteral("Nie udało się wczytać planu"), panelBledu_), 0, Qt::AlignHCenter);
         v->addWidget(new QLabel(QFileInfo(pdfPath).fileName(), panelBledu_), 0, Qt::AlignHCenter);
+        powodBledu_ = new QLabel(panelBledu_);
+        powodBledu_->setObjectName(QStringLiteral("powodBledu"));
+        powodBledu_->setWordWrap(true);
+        powodBledu_->setAlignment(Qt::AlignCenter);
+        powodBledu_->setMaximumWidth(560);
+        v->addWidget(powodBledu_, 0, Qt::AlignHCenter);
+        probaBledu_ = new QLabel(panelBledu_);
+        probaBledu_->setObjectName(QStringLiteral("probaWczytania"));
+        probaBledu_->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+        v->addWidget(probaBledu_, 0, Qt::AlignHCenter);
         auto* ponow = new QPushButton(QStringLiteral("Wczytaj ponownie"), panelBledu_);
         ponow->setObjectName(QStringLiteral("wczytajPonownie"));
-        connect(ponow, &QPushButton::clicked, this, [this] { stan_->retryLoad(); });
+        connect(ponow, &QPushButton::clicked, this, [this] {
+            // The loading indicator stays a moment even when the file fails again at once, so
+            // the retry is seen to happen.
+            ponawianie_ = true;
+            QTimer::singleShot(kPokazPonowieniaMs, this, [self = QPointer<ViewerPage>(this)] {
+                if (!self)
+                    return;
+                self->ponawianie_ = false;
+                self->odswiez();
+            });
+            stan_->retryLoad();
+        });
         v->addWidget(ponow, 0, Qt::AlignHCenter);
         v->addStretch();
     }
@@ -139,7 +163,7 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
         h->addWidget(ukryj);
     }
     ostrzezenie_->hide();
-    new WersjaEtykieta(cialo_, WersjaEtykieta::Styl::EkranPlanu, wersjaProgramu());
+    wersja_ = new WersjaEtykieta(cialo_, WersjaEtykieta::Styl::EkranPlanu, wersjaProgramu());
 
     dolnyPasek_ = new QFrame(this);
     dolnyPasek_->setObjectName(QStringLiteral("dolnyPasekPisaka"));
@@ -338,7 +362,7 @@ QVector<WpisMenuPlanu> ViewerPage::wpisyMenu() const
         wpis(QStringLiteral("Licencje"), QStringLiteral("prawa autorskie i biblioteki"), QStringLiteral("lic")),
         wpis(QStringLiteral("Dziennik"), QStringLiteral("co robił program — do zgłoszenia błędu"), QStringLiteral("log")),
         wpis(QStringLiteral("Co robi program"), QStringLiteral("instrukcja obsługi (plik instrukcja.md)"), QStringLiteral("help")),
-        wpis(QStringLiteral("Strona producenta"), QStringLiteral("strona producenta - otwórz w przeglądarce"), QStringLiteral("link"), false),
+        wpis(QStringLiteral("Strona producenta"), stronaProducenta() + QStringLiteral(" - otwórz w przeglądarce"), QStringLiteral("link")),
     };
 }
 
@@ -377,6 +401,10 @@ void ViewerPage::wybierzZMenu(const QString& w)
         pomieszczenia_->pokazPanel();
     } else if (w == QLatin1String("attach")) {
         notatki_->showNotes();
+    } else if (w == QLatin1String("link")) {
+        const QString adres = stronaProducenta();
+        if (!otworzStrone(adres))
+            komunikat(this, QStringLiteral("Nie udało się otworzyć przeglądarki - wpisz adres: ") + adres);
     } else if (w == QLatin1String("log")) {
         if (auto* nav = engine::Navigator::of(this))
             nav->push(new DziennikPage);
@@ -437,7 +465,14 @@ void ViewerPage::odswiez()
     uz.menuSamoczynne = !t.trybNotatek && !t.trybZaznaczania;
     widok_->zaznaczanie().ustaw(uz);
 
-    const bool blad = stan_->nieudany();
+    const bool blad = stan_->nieudany() && !ponawianie_;
+    if (blad) {
+        powodBledu_->setText(stan_->powodBledu());
+        const int proba = stan_->probaWczytania();
+        probaBledu_->setText(proba > 1 ? QStringLiteral("Próba %1 — %2").arg(proba).arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")))
+                                       : QString());
+        probaBledu_->setVisible(proba > 1);
+    }
     panelBledu_->setVisible(blad);
     wczytywanie_->setVisible(!blad && !stan_->wczytany());
     const bool ostrz = stan_->pokazOstrzezenieWersji();
@@ -459,6 +494,8 @@ void ViewerPage::dopasujNakladki()
     ostrzezenie_->setGeometry((r.width() - szer) / 2, r.height() - wys - 12, szer, wys);
     ostrzezenie_->raise();
     panelBledu_->raise();
+    // The version label stays on top of every overlay of the page area.
+    wersja_->raise();
 }
 
 bool ViewerPage::eventFilter(QObject* obj, QEvent* ev)

@@ -48,6 +48,9 @@ public:
     void wybierzZMenu(const QString& wartosc);
     void wybierzZMenuPisaka(const QString& wartosc);
 
+    // How long the loading indicator shows after "Wczytaj ponownie" at least.
+    static constexpr int kPokazPonowieniaMs = 600;
+
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void showEvent(QShowEvent* e) override;
@@ -71,6 +74,11 @@ private:
     EksportEkranu* eksport_ = nullptr;
     QWidget* wczytywanie_ = nullptr;
     QWidget* panelBledu_ = nullptr;
+    QLabel* powodBledu_ = nullptr;
+    QLabel* probaBledu_ = nullptr;
+    QLabel* wersja_ = nullptr;
+    // Set for a moment after "Wczytaj ponownie": the loading indicator shows meanwhile.
+    bool ponawianie_ = false;
     QFrame* ostrzezenie_ = nullptr;
     QLabel* sumyOstrzezenia_ = nullptr;
     QFrame* dolnyPasek_ = nullptr;

@@ -15,7 +15,10 @@
 #include "engine/engine.h"
 #include "tests/home/serwer_http.h"
 #include "tests/home/srodowisko.h"
+#include "tests/support/dostepnosc.h"
+#include "tests/support/obszar_komunikatu.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -528,6 +531,64 @@ TEST_F(EkranListy, PomocOtwieraInstrukcjeAEscWraca)
     EXPECT_EQ(ekran->strona()->tekstWersji(), QStringLiteral("Wersja: 2026.11.031"));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ekran, Qt::Key_Escape);
     EXPECT_EQ(nav->top(), home);
+}
+
+TEST_F(EkranListy, MenuOtwieraDziennik)
+{
+    start();
+    auto* dziennik = home->findChild<QWidgetAction*>(QStringLiteral("dziennik"));
+    ASSERT_TRUE(dziennik);
+    EXPECT_EQ(dziennik->text(), QStringLiteral("Dziennik"));
+    auto* przyciskWpisu = qobject_cast<QPushButton*>(dziennik->defaultWidget());
+    ASSERT_TRUE(przyciskWpisu);
+    EXPECT_EQ(przyciskWpisu->text(), QStringLiteral("Dziennik\nco robił program — do zgłoszenia błędu"));
+    przyciskWpisu->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return nav->depth() == 2; }, 5000));
+    EXPECT_EQ(nav->top()->objectName(), QStringLiteral("DziennikPage"));
+    nav->pop();
+}
+
+TEST_F(EkranListy, NicNieZaslaniaKomunikatu)
+{
+    utworz(folder + QStringLiteral("/a.pdf"), "%PDF-1.4");
+    prefs().setValue(QStringLiteral("folder"), folder);
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return lista()->count() == 1; }, 5000));
+    for (const QSize rozmiar : {QSize(1366, 768), QSize(1440, 900)}) {
+        nav->resize(rozmiar);
+        komunikat(home, QStringLiteral("Bez zmian · 1 · 12:00"));
+        QApplication::processEvents();
+        EXPECT_EQ(zaslaniajaKomunikat(home), QStringList()) << rozmiar.width();
+        // The version label stays in view in its corner, above the message area.
+        auto* wersja = home->findChild<QLabel*>(QStringLiteral("WersjaEtykieta"));
+        ASSERT_TRUE(wersja);
+        EXPECT_TRUE(wersja->isVisible());
+        EXPECT_LE(wersja->mapTo(home, QPoint(0, wersja->height())).y(), pasekKomunikatu(home)->y());
+        pasekKomunikatu(home)->ukryj();
+    }
+}
+
+TEST_F(EkranListy, PrzyciskiIkonIWierszeMajaNazwyDostepne)
+{
+    wlaczNazwyPrzyciskow();
+    utworz(folder + QStringLiteral("/a.pdf"));
+    utworz(folder + QStringLiteral("/b.pdf"));
+    obcaBlokada(folder + QStringLiteral("/b.pdf"), 10);
+    prefs().setValue(QStringLiteral("folder"), folder);
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return lista()->count() == 2 && !home->trzymane().isEmpty(); }, 5000));
+    EXPECT_EQ(przyciskiBezNazwy(home), QStringList());
+    auto* folderB = home->findChild<QToolButton*>(QStringLiteral("folder"));
+    ASSERT_TRUE(folderB);
+    EXPECT_EQ(folderB->accessibleName(), QStringLiteral("Wybierz folder"));
+    // The update button's name follows its hint.
+    auto* akt = home->findChild<PrzyciskAktualizacji*>();
+    akt->ustawNowsza(QStringLiteral("2027.01.001"));
+    EXPECT_EQ(akt->accessibleName(), QStringLiteral("Aktualizuj — jest wersja 2027.01.001"));
+    // The painted second line of a held plan is in the row's text.
+    const QStringList wiersze = nazwyWierszy(lista());
+    EXPECT_TRUE(wiersze.contains(QStringLiteral("a.pdf"))) << wiersze.join(u'|').toStdString();
+    EXPECT_TRUE(wiersze.contains(QStringLiteral("b.pdf, edytowany na: laptop"))) << wiersze.join(u'|').toStdString();
 }
 
 // ---- the update button after the checks ----

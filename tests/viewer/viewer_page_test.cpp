@@ -10,8 +10,12 @@
 #include "engine/navigator.h"
 #include "narzedzia/falszywe_narzedzie.h"
 #include "pdf_testowy.h"
+#include "tests/support/dostepnosc.h"
+#include "tests/support/obszar_komunikatu.h"
 #include "tests/support/qt_app.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +143,9 @@ TEST_F(EkranPlanu, MenuGlowneWpisyIObrot)
                                      "rot1", "rotall", "lic", "log", "help", "link"}));
     EXPECT_TRUE(w[12].wlaczony);
     EXPECT_EQ(w[5].drugaLinia, QStringLiteral("brak obrysów — lista, import z PDF-a"));
+    EXPECT_EQ(w[13].tytul, QStringLiteral("Strona producenta"));
+    EXPECT_EQ(w[13].drugaLinia, QStringLiteral("https://kelvaro.pl - otwórz w przeglądarce"));
+    EXPECT_TRUE(w[13].wlaczony);
     EXPECT_EQ(w[7].drugaLinia, QStringLiteral("brak notatek"));
     p->wybierzZMenu(QStringLiteral("rotall"));
     EXPECT_EQ(pasekKomunikatu(p.get())->tekst(), QStringLiteral("Obrót wszystkich stron: 90° - zapisane w planie"));
@@ -158,12 +166,87 @@ TEST_F(EkranPlanu, ZlyPlikPanelBleduIWczytajPonownie)
     for (auto* l : panel->findChildren<QLabel*>())
         nazwa = nazwa || l->text() == QStringLiteral("Parter A.pdf");
     EXPECT_TRUE(nazwa);
+    auto* powod = panel->findChild<QLabel*>(QStringLiteral("powodBledu"));
+    ASSERT_TRUE(powod);
+    EXPECT_EQ(powod->text(), QStringLiteral("To nie jest plik PDF."));
+    auto* proba = panel->findChild<QLabel*>(QStringLiteral("probaWczytania"));
+    EXPECT_FALSE(proba->isVisible());
+    // The version label stays above the panel.
+    auto* wersja = p->findChild<QLabel*>(QStringLiteral("WersjaEtykieta"));
+    ASSERT_TRUE(wersja);
+    EXPECT_TRUE(wersja->isVisible());
+    ASSERT_EQ(wersja->parentWidget(), panel->parentWidget());
+    const QObjectList kolejnosc = panel->parentWidget()->children();   // bottom to top
+    EXPECT_GT(kolejnosc.indexOf(wersja), kolejnosc.indexOf(panel));
+    EXPECT_TRUE(panel->geometry().contains(wersja->geometry()));
+
+    // A retry of the same broken file is seen: the loading indicator, then the panel again with
+    // the attempt's number.
+    auto* ponow = panel->findChild<QPushButton*>(QStringLiteral("wczytajPonownie"));
+    QTest::mouseClick(ponow, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 20000));
+    EXPECT_TRUE(proba->isVisible());
+    EXPECT_TRUE(proba->text().startsWith(QStringLiteral("Próba 2 — "))) << proba->text().toStdString();
+    EXPECT_EQ(powod->text(), QStringLiteral("To nie jest plik PDF."));
+
     // The file is mended; the retry loads it.
     zapisz(pdfStron(2));
     QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("wczytajPonownie")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(p->widok().liczbaStron(), 2);
+}
+
+// Catches the addresses handed to the browser.
+class Przegladarka : public QObject {
+    Q_OBJECT
+public slots:
+    void otworz(const QUrl& u) { otwarte << u; }
+
+public:
+    QList<QUrl> otwarte;
+};
+
+TEST_F(EkranPlanu, StronaProducentaOtwieraAdres)
+{
+    zapisz(pdfStron(1));
+    auto p = otworz();
+    Przegladarka przegladarka;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &przegladarka, "otworz");
+    p->wybierzZMenu(QStringLiteral("link"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(przegladarka.otwarte.size(), 1);
+    EXPECT_EQ(przegladarka.otwarte.at(0), QUrl(QStringLiteral("https://kelvaro.pl")));
+}
+
+TEST_F(EkranPlanu, NicNieZaslaniaKomunikatu)
+{
+    zapisz(pdfStron(3));
+    auto p = otworz();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
+    // The pen strip shows too: the message must not cover it.
+    p->pasek().pisak->click();
+    for (const QSize rozmiar : {QSize(1366, 768), QSize(1440, 900)}) {
+        p->resize(rozmiar);
+        komunikat(p.get(), QStringLiteral("Pisak ODRĘCZNY włączony"));
+        QApplication::processEvents();
+        EXPECT_TRUE(p->findChild<QWidget*>(QStringLiteral("dolnyPasekPisaka"))->isVisible());
+        EXPECT_EQ(zaslaniajaKomunikat(p.get()), QStringList()) << rozmiar.width();
+    }
+}
+
+TEST_F(EkranPlanu, PrzyciskiIkonMajaNazwyDostepne)
+{
+    wlaczNazwyPrzyciskow();
+    zapisz(pdfStron(1));
+    auto p = otworz();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
+    EXPECT_EQ(przyciskiBezNazwy(p.get()), QStringList());
+    // A hint that changes with the mode carries the name along.
+    p->pasek().notatki->click();
+    EXPECT_EQ(p->pasek().notatki->accessibleName(), p->pasek().notatki->toolTip());
+    EXPECT_EQ(przyciskiBezNazwy(p.get()), QStringList());
 }
 
 TEST_F(EkranPlanu, CtrlZIShiftZCofajaIPonawiajaZmianyPlanuNaDysku)
@@ -336,3 +419,5 @@ TEST_F(EkranPlanu, LicencjeZMenuOtwierajaStroneAEscWracaDoPlanu)
 }
 
 } // namespace
+
+#include "viewer_page_test.moc"

@@ -1,5 +1,7 @@
 #include "app/viewer/notatki/edycja_notatki_dialog.h"
 
+#include "app/viewer/glify.h"
+
 #include "app/diag/dziennik.h"
 #include "app/diag/komunikaty.h"
 #include "app/viewer/notatki/lista_notatek.h"
@@ -206,6 +208,9 @@ EdycjaNotatkiDialog::EdycjaNotatkiDialog(const QString& folder, const Note& n, W
     if (n.photo && !n.photo->isEmpty()) {
         auto* foto = new QLabel(this);
         foto->setObjectName(QStringLiteral("zdjecie"));
+        foto->setMinimumHeight(120);
+        // A panorama is cut at the dialog's edge rather than widening it past its limit.
+        foto->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
         QImage img;
         if (const auto s = plikZalacznika(folder, *n.photo)) {
             QImageReader r(*s);
@@ -234,7 +239,7 @@ EdycjaNotatkiDialog::EdycjaNotatkiDialog(const QString& folder, const Note& n, W
     wf->addWidget(grajFilm);
     auto* odepnij = new QToolButton(wierszFilmu_);
     odepnij->setObjectName(QStringLiteral("odepnij"));
-    odepnij->setText(QStringLiteral("✕"));
+    odepnij->setIcon(ikonaGlifu(GlifRamki::Zamknij, palette().color(QPalette::ButtonText), 18));
     odepnij->setToolTip(QStringLiteral("Odepnij film od notatki"));
     connect(odepnij, &QToolButton::clicked, this, [this] {
         edycja_.odepnijFilm();

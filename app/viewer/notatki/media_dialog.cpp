@@ -3,9 +3,11 @@
 #include "app/diag/komunikaty.h"
 #include "app/viewer/notatki/lista_notatek.h"
 #include "app/viewer/notatki/note_style.h"
+#include "app/viewer/glify.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGestureEvent>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -214,15 +216,26 @@ NagranieDialog::NagranieDialog(const QString& folder, const Note& n, const Otwie
     const bool jest = sciezka && QFileInfo(*sciezka).isFile();
     setWindowTitle(QStringLiteral("Notatka głosowa"));
     auto* uklad = new QVBoxLayout(this);
-    auto* panel = new QLabel(this);
+    auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setFixedHeight(220);
-    panel->setAlignment(Qt::AlignCenter);
     const QColor kolor = noteColorFor(n);
-    panel->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:12px;").arg(kolor.name()));
-    const QString czas = n.audioMs ? sekundyNagrania(*n.audioMs) : QStringLiteral("nieznany czas");
-    panel->setText(QStringLiteral("<div style='font-size:64px'>%1</div><div style='font-size:18px'>%2</div>")
-                       .arg(jest ? QStringLiteral("〰") : QStringLiteral("⚠"), czas));
+    panel->setStyleSheet(QStringLiteral("#panel { background:%1; border-radius:12px; } QLabel { color:white; }").arg(kolor.name()));
+    {
+        auto* v = new QVBoxLayout(panel);
+        v->addStretch();
+        auto* glif = new QLabel(panel);
+        glif->setObjectName(QStringLiteral("glif"));
+        glif->setPixmap(obrazGlifu(jest ? GlifRamki::FalaDzwieku : GlifRamki::Ostrzezenie, Qt::white, 72));
+        v->addWidget(glif, 0, Qt::AlignHCenter);
+        auto* czas = new QLabel(n.audioMs ? sekundyNagrania(*n.audioMs) : QStringLiteral("nieznany czas"), panel);
+        czas->setObjectName(QStringLiteral("czas"));
+        QFont f = czas->font();
+        f.setPixelSize(18);
+        czas->setFont(f);
+        v->addWidget(czas, 0, Qt::AlignHCenter);
+        v->addStretch();
+    }
     uklad->addWidget(panel);
     auto* dol = new QHBoxLayout;
     auto* opis = new QLabel(QStringLiteral("#%1 · str. %2\n%3").arg(n.nr).arg(n.page).arg(nazwa), this);

@@ -5,6 +5,7 @@
 #include "app/plan/plan_pliki.h"
 #include "app/viewer/notatki/media_dialog.h"
 #include "app/viewer/notatki/plan_notatek.h"
+#include "app/viewer/glify.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -48,6 +49,11 @@ QWidget* wiersz(QWidget* rodzic, QLabel*& opis, QPushButton*& graj)
 
 } // namespace
 
+QColor kolorWygaszony(const QPalette& paleta)
+{
+    return paleta.color(QPalette::Disabled, QPalette::ButtonText);
+}
+
 NotatkaDialog::NotatkaDialog(int64_t numer, int page, const QString& folder, qint64 otwarto, const QString& cytat,
                              UslugiEdytora uslugi, QWidget* parent)
     : QDialog(parent), folder_(folder), uslugi_(std::move(uslugi))
@@ -88,9 +94,18 @@ NotatkaDialog::NotatkaDialog(int64_t numer, int page, const QString& folder, qin
     // A panorama is cut at the dialog's edge rather than widening it past its limit.
     foto_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     uklad->addWidget(foto_);
-    gps_ = new QLabel(this);
-    gps_->setObjectName(QStringLiteral("gps"));
-    uklad->addWidget(gps_);
+    wierszGps_ = new QWidget(this);
+    {
+        auto* g = new QHBoxLayout(wierszGps_);
+        g->setContentsMargins(0, 0, 0, 0);
+        auto* pinezka = new QLabel(wierszGps_);
+        pinezka->setPixmap(obrazGlifu(GlifRamki::Pinezka, QColor(0xC6, 0x28, 0x28), 16));
+        g->addWidget(pinezka);
+        gps_ = new QLabel(wierszGps_);
+        gps_->setObjectName(QStringLiteral("gps"));
+        g->addWidget(gps_, 1);
+    }
+    uklad->addWidget(wierszGps_);
     QPushButton* grajGlos = nullptr;
     wierszGlosu_ = wiersz(this, opisGlosu_, grajGlos);
     connect(grajGlos, &QPushButton::clicked, this, [this] {
@@ -109,10 +124,12 @@ NotatkaDialog::NotatkaDialog(int64_t numer, int page, const QString& folder, qin
     narzedzia_ = new QWidget(this);
     auto* n = new QHBoxLayout(narzedzia_);
     n->setContentsMargins(0, 0, 0, 0);
-    dyktowanie_ = new QPushButton(QStringLiteral("🎤"), narzedzia_);
+    dyktowanie_ = new QPushButton(narzedzia_);
     dyktowanie_->setObjectName(QStringLiteral("dyktowanie"));
     dyktowanie_->setToolTip(QStringLiteral("Dyktowanie niedostępne na Windows — wpisz tekst"));
-    dyktowanie_->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    // Dimmed: drawn in the muted colour of things that cannot be used, and it does nothing.
+    dyktowanie_->setIcon(ikonaGlifu(GlifRamki::Mikrofon, kolorWygaszony(palette()), 20));
+    dyktowanie_->setIconSize(QSize(20, 20));
     dyktowanie_->setFlat(true);
     glos_ = new QPushButton(narzedzia_);
     glos_->setObjectName(QStringLiteral("glos"));
@@ -235,8 +252,8 @@ void NotatkaDialog::odswiez()
     }
     foto_->setVisible(s.photo().has_value());
     const bool gps = s.photo() && s.geo() && s.geo()->maPozycje();
-    gps_->setText(gps ? QStringLiteral("📍 ") + s.geo()->label() : QString());
-    gps_->setVisible(gps);
+    gps_->setText(gps ? s.geo()->label() : QString());
+    wierszGps_->setVisible(gps);
     wierszGlosu_->setVisible(s.audio().has_value() && !s.nagrywa());
     if (s.audio())
         opisGlosu_->setText(QStringLiteral("Notatka głosowa ") + mmss(s.audioMs().value_or(0), true));

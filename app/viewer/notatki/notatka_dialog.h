@@ -5,7 +5,9 @@
 #include "app/viewer/notatki/wybor_pliku.h"
 #include "app/viewer/notatki/zalaczniki.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QPalette>
 
 #include <functional>
 #include <optional>
@@ -68,6 +70,7 @@ private:
     QLabel* tytul_;
     QPlainTextEdit* pole_;
     QLabel* foto_;
+    QWidget* wierszGps_;
     QLabel* gps_;
     QWidget* wierszGlosu_;
     QLabel* opisGlosu_;
@@ -90,6 +93,9 @@ private:
     std::optional<bool> zachowac_;
     QString zdjeciePokazane_;
 };
+
+// The colour of a control that is shown but cannot be used (the dictation button).
+QColor kolorWygaszony(const QPalette& paleta);
 
 // openNoteEditor: needs the pending pin; one editor at a time. On "Zapisz" the note is created
 // and committed and `poZapisie` gets it; the pin is cleared when it is still the editor's own.

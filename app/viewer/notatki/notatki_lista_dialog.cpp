@@ -6,12 +6,14 @@
 #include "app/viewer/notatki/plan_notatek.h"
 #include "app/viewer/notatki/zalaczniki.h"
 #include "app/viewer/notatki/znaczniki.h"
+#include "app/viewer/glify.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +46,40 @@ bool plikJest(const QString& folder, const std::optional<QString>& nazwa)
         return false;
     const auto s = sciezkaZalacznika(folder, *nazwa);
     return s && QFileInfo(*s).isFile();
+}
+
+// A piece of a row's line: a glyph, a text after it, and their colour.
+struct KawalekLinii {
+    std::optional<GlifRamki> glif;
+    QString tekst;
+    QColor kolor;
+};
+
+// The pieces left to right with two spaces between them; what does not fit is cut with "…".
+void rysujLinie(QPainter& p, const QRect& pole, const QVector<KawalekLinii>& kawalki)
+{
+    const QFontMetrics fm(p.font());
+    const int odstep = fm.horizontalAdvance(QStringLiteral("  "));
+    const int glif = fm.height();
+    int x = pole.left();
+    for (const KawalekLinii& k : kawalki) {
+        if (x > pole.left())
+            x += odstep;
+        if (k.glif) {
+            if (x + glif > pole.right())
+                return;
+            rysujGlif(p, QRectF(x, pole.top(), glif, glif), *k.glif, k.kolor);
+            x += glif + (k.tekst.isEmpty() ? 0 : fm.horizontalAdvance(u' '));
+        }
+        if (k.tekst.isEmpty())
+            continue;
+        const QString t = fm.elidedText(k.tekst, Qt::ElideRight, std::max(0, pole.right() - x));
+        p.setPen(k.kolor);
+        p.drawText(QRect(x, pole.top(), pole.right() - x, pole.height()), Qt::AlignLeft | Qt::AlignVCenter, t);
+        x += fm.horizontalAdvance(t);
+        if (t != k.tekst)
+            return;
+    }
 }
 
 // Rows are painted, not built from widgets, so that 2,000 notes open at once.
@@ -100,30 +137,27 @@ public:
                 p->drawLine(badge.right() - 5, badge.top() + 5, badge.right() - 5, badge.top() + 9);
             } else {
                 p->fillPath(zaokr, opt.palette.midlight());
-                p->setPen(opt.palette.color(QPalette::Text));
-                QFont f = p->font();
-                f.setPixelSize(22);
-                p->setFont(f);
-                p->drawText(k, Qt::AlignCenter, plikJest(folder, n->audio) ? QStringLiteral("〰") : QStringLiteral("⚠"));
+                rysujGlif(*p, QRectF(k.center().x() - 12, k.center().y() - 12, 24, 24),
+                          plikJest(folder, n->audio) ? GlifRamki::FalaDzwieku : GlifRamki::Ostrzezenie,
+                          opt.palette.color(QPalette::Text));
             }
         }
         const QRect tekst(lewo, r.top() + 6, przycisk(r).left() - 8 - lewo, r.height() - 12);
-        QString linia = QStringLiteral("str. %1").arg(n->page);
-        if (const auto pom = model_->plan().pomieszczenieW(n->page, n->x, n->y))
-            linia += QStringLiteral("  ▦ ") + pom->opis();
-        if (maZdjecie(*n))
-            linia += QStringLiteral("  📷");
-        if (maNagranie(*n))
-            linia += QStringLiteral("  🎤") + (n->audioMs ? QStringLiteral(" ") + sekundyNagrania(*n->audioMs) : QString());
-        if (maFilm(*n))
-            linia += QStringLiteral("  🎬 ") + rozmiarZalacznikaPliku(folder, *n->wideo);
         QFont maly = opt.font;
         maly.setPointSizeF(opt.font.pointSizeF() * 0.9);
         p->setFont(maly);
-        p->setPen(opt.palette.color(QPalette::PlaceholderText));
         const QFontMetrics fm(maly);
-        p->drawText(QRect(tekst.left(), tekst.top(), tekst.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(linia, Qt::ElideRight, tekst.width()));
+        const QColor szary = opt.palette.color(QPalette::PlaceholderText);
+        QVector<KawalekLinii> linia{{std::nullopt, QStringLiteral("str. %1").arg(n->page), szary}};
+        if (const auto pom = model_->plan().pomieszczenieW(n->page, n->x, n->y))
+            linia.push_back({GlifRamki::Pomieszczenie, pom->opis(), opt.palette.color(QPalette::Highlight)});
+        if (maZdjecie(*n))
+            linia.push_back({GlifRamki::Aparat, {}, szary});
+        if (maNagranie(*n))
+            linia.push_back({GlifRamki::Mikrofon, n->audioMs ? sekundyNagrania(*n->audioMs) : QString(), szary});
+        if (maFilm(*n))
+            linia.push_back({GlifRamki::Film, rozmiarZalacznikaPliku(folder, *n->wideo), szary});
+        rysujLinie(*p, QRect(tekst.left(), tekst.top(), tekst.width(), fm.height()), linia);
         p->setFont(opt.font);
         p->setPen(opt.palette.color(QPalette::Text));
         const QFontMetrics fm2(opt.font);
@@ -164,11 +198,32 @@ QVariant ModelNotatek::data(const QModelIndex& i, int rola) const
         return {};
     if (rola == Qt::DisplayRole)
         return QStringLiteral("#%1 %2").arg(n->nr).arg(widokNotatki(n->text));
-    if (rola == Qt::ToolTipRole)
-        return QStringLiteral("Pokaż na planie (2x)");
+    if (rola == Qt::AccessibleTextRole)
+        return opisDostepny(*n);
     if (rola == Qt::UserRole)
         return QVariant::fromValue<qlonglong>(n->id);
     return {};
+}
+
+QString ModelNotatek::opisDostepny(const Note& n) const
+{
+    // Everything the painted row shows, in words.
+    QStringList czesci{QStringLiteral("#%1").arg(n.nr), QStringLiteral("str. %1").arg(n.page)};
+    if (const auto pom = plan_.pomieszczenieW(n.page, n.x, n.y))
+        czesci << QStringLiteral("pomieszczenie ") + pom->opis();
+    if (maZdjecie(n))
+        czesci << QStringLiteral("zdjęcie");
+    if (maNagranie(n))
+        czesci << QStringLiteral("notatka głosowa") + (n.audioMs ? QStringLiteral(" ") + sekundyNagrania(*n.audioMs) : QString());
+    if (maFilm(n)) {
+        const QString rozmiar = rozmiarZalacznikaPliku(plan_.folderZalacznikow(), *n.wideo);
+        czesci << (rozmiar.isEmpty() ? QStringLiteral("film") : QStringLiteral("film ") + rozmiar);
+    }
+    QString tekst = widokNotatki(n.text);
+    tekst.replace(u'\n', u' ');
+    if (!tekst.isEmpty())
+        czesci << tekst;
+    return czesci.join(QStringLiteral(", "));
 }
 
 const Note* ModelNotatek::notatka(int wiersz) const
@@ -205,12 +260,14 @@ NotatkiListaDialog::NotatkiListaDialog(PlanNotatek& plan, EkranMiniatur ekran, A
     auto* uklad = new QVBoxLayout(this);
     szukaj_ = new QLineEdit(this);
     szukaj_->setPlaceholderText(QStringLiteral("Szukaj: numer, tekst, strona"));
-    szukaj_->addAction(new QAction(QStringLiteral("🔍"), szukaj_), QLineEdit::LeadingPosition);
-    auto* wyczysc = new QAction(QStringLiteral("✕"), szukaj_);
+    const QColor szary = palette().color(QPalette::PlaceholderText);
+    szukaj_->addAction(new QAction(ikonaGlifu(GlifRamki::Lupa, szary, 18), QString(), szukaj_), QLineEdit::LeadingPosition);
+    auto* wyczysc = new QAction(ikonaGlifu(GlifRamki::Zamknij, szary, 18), QString(), szukaj_);
     wyczysc->setObjectName(QStringLiteral("wyczysc"));
     wyczysc->setToolTip(QStringLiteral("Wyczyść"));
-    wyczysc->setVisible(false);
     szukaj_->addAction(wyczysc, QLineEdit::TrailingPosition);
+    // Hidden once it is on the field: the field shows its buttons as they are when added.
+    wyczysc->setVisible(false);
     connect(wyczysc, &QAction::triggered, szukaj_, &QLineEdit::clear);
     connect(szukaj_, &QLineEdit::textChanged, this, [this, wyczysc](const QString& t) {
         wyczysc->setVisible(!t.isEmpty());
@@ -348,6 +405,28 @@ NotatkiListaDialog::Miejsce NotatkiListaDialog::miejsce(int wiersz, const QPoint
     return Miejsce::wiersz;
 }
 
+QString NotatkiListaDialog::podpowiedz(int wiersz, const QPoint& wWidoku) const
+{
+    const Note* n = model_->notatka(wiersz);
+    if (!n)
+        return {};
+    switch (miejsce(wiersz, wWidoku)) {
+    case Miejsce::przycisk:
+        return QStringLiteral("Pokaż na planie (2x)");
+    case Miejsce::kafel: {
+        const QString folder = plan_.folderZalacznikow();
+        if (plikJest(folder, n->photo))
+            return QStringLiteral("Powiększ zdjęcie");
+        if (plikJest(folder, n->audio))
+            return QStringLiteral("Otwórz nagranie");
+        return maNagranie(*n) ? QStringLiteral("Brak pliku nagrania") : QString();
+    }
+    case Miejsce::wiersz:
+        break;
+    }
+    return {};
+}
+
 void NotatkiListaDialog::klik(int wiersz, const QPoint& wWidoku)
 {
     const Note* n = model_->notatka(wiersz);
@@ -414,6 +493,17 @@ void NotatkiListaDialog::zamknijIDalej(std::function<void()> akcja)
 bool NotatkiListaDialog::eventFilter(QObject* o, QEvent* e)
 {
     if (o == lista_->viewport()) {
+        if (e->type() == QEvent::ToolTip) {
+            // Each part of a painted row has its own hint.
+            auto* h = static_cast<QHelpEvent*>(e);
+            const QModelIndex i = lista_->indexAt(h->pos());
+            const QString t = i.isValid() ? podpowiedz(i.row(), h->pos()) : QString();
+            if (t.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(h->globalPos(), t, lista_->viewport());
+            return true;
+        }
         if (e->type() == QEvent::MouseButtonPress) {
             auto* m = static_cast<QMouseEvent*>(e);
             wcisniety_ = m->position().toPoint();

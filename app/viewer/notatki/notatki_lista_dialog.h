@@ -45,6 +45,8 @@ public:
     const Note* notatka(int wiersz) const;
     const StanListy& stan() const { return stan_; }
     const PlanNotatek& plan() const { return plan_; }
+    // The row as words, for screen readers: number, page, room, media and text.
+    QString opisDostepny(const Note& n) const;
 
 private:
     PlanNotatek& plan_;
@@ -76,6 +78,8 @@ public:
     // Where a click in a row lands: the photo/recording tile, the jump button, or the row.
     enum class Miejsce { wiersz, kafel, przycisk };
     Miejsce miejsce(int wiersz, const QPoint& wWidoku) const;
+    // The hint of that place: "Pokaż na planie (2x)" on the button, the tile's action on the tile.
+    QString podpowiedz(int wiersz, const QPoint& wWidoku) const;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

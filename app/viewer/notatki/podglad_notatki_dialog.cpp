@@ -4,6 +4,7 @@
 #include "app/viewer/notatki/lista_notatek.h"
 #include "app/viewer/notatki/media_dialog.h"
 #include "app/viewer/notatki/plan_notatek.h"
+#include "app/viewer/glify.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -72,7 +73,10 @@ PodgladNotatkiDialog::PodgladNotatkiDialog(const PlanNotatek& plan, const Note& 
     }
     if (n.wideo && !n.wideo->isEmpty()) {
         auto* w = new QHBoxLayout;
-        auto* opis = new QLabel(QStringLiteral("🎬 Film ") + rozmiarZalacznikaPliku(folder, *n.wideo), tresc);
+        auto* glifFilmu = new QLabel(tresc);
+        glifFilmu->setPixmap(obrazGlifu(GlifRamki::Film, palette().color(QPalette::WindowText), 20));
+        w->addWidget(glifFilmu);
+        auto* opis = new QLabel(QStringLiteral("Film ") + rozmiarZalacznikaPliku(folder, *n.wideo), tresc);
         opis->setObjectName(QStringLiteral("film"));
         w->addWidget(opis, 1);
         auto* graj = new QPushButton(QStringLiteral("Odtwórz"), tresc);
@@ -96,8 +100,11 @@ PodgladNotatkiDialog::PodgladNotatkiDialog(const PlanNotatek& plan, const Note& 
 
     auto* akcje = new QHBoxLayout;
     if (n.audio && !n.audio->isEmpty()) {
-        auto* opis = new QLabel(QStringLiteral("🔊 ") + (n.audioMs ? QStringLiteral("Notatka głosowa · ") + sekundyNagrania(*n.audioMs)
-                                                                   : QStringLiteral("Notatka głosowa")),
+        auto* glifGlosu = new QLabel(this);
+        glifGlosu->setPixmap(obrazGlifu(GlifRamki::Glosnik, palette().color(QPalette::WindowText), 20));
+        akcje->addWidget(glifGlosu);
+        auto* opis = new QLabel(n.audioMs ? QStringLiteral("Notatka głosowa · ") + sekundyNagrania(*n.audioMs)
+                                          : QStringLiteral("Notatka głosowa"),
                                 this);
         opis->setObjectName(QStringLiteral("glos"));
         akcje->addWidget(opis);

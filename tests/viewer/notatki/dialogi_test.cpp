@@ -8,8 +8,13 @@
 #include "falszywy_plan.h"
 #include "pomoc.h"
 #include "../../support/qt_app.h"
+#include "../../support/obszar_komunikatu.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QAccessible>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -77,6 +82,27 @@ protected:
     QStringList komunikaty, tytuly;
     QList<QUrl> otwarte;
 };
+
+// Texts that would need an emoji or symbol font: characters outside the basic plane and the
+// symbol blocks that such fonts carry.
+QStringList zEmoji(QWidget* w)
+{
+    QStringList teksty{w->windowTitle()};
+    for (auto* l : w->findChildren<QLabel*>())
+        teksty << l->text();
+    for (auto* b : w->findChildren<QAbstractButton*>())
+        teksty << b->text();
+    for (auto* a : w->findChildren<QAction*>())
+        teksty << a->text();
+    QStringList wynik;
+    for (const QString& t : teksty)
+        for (const QChar c : t)
+            if (c.isSurrogate() || (c.unicode() >= 0x2600 && c.unicode() <= 0x27BF) || c.unicode() == 0x3030) {
+                wynik << t;
+                break;
+            }
+    return wynik;
+}
 
 TEST_F(Dialogi, LookPickerSelectsOnlyAStoredIcon)
 {
@@ -215,6 +241,33 @@ TEST_F(Dialogi, EditorGrowsToShowTheAttachedPhoto)
         EXPECT_LE(zdjecie.bottom(), zapisz.top());
         EXPECT_TRUE(d.rect().contains(zapisz));
         d.anuluj()->click();
+    }
+}
+
+TEST_F(Dialogi, EditDialogShowsPhotoAndLongTextWhole)
+{
+    QString dlugi;
+    for (int i = 0; i < 30; ++i)
+        dlugi += QStringLiteral("linia %1\n").arg(i);
+    for (const QSize rozmiar : {QSize(300, 400), QSize(1200, 300)}) {
+        QFile f(folder() + QStringLiteral("/e.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg(dwukolorowy(rozmiar.width(), rozmiar.height())));
+        f.close();
+        const Note n = notatka(6, 1, dlugi, QStringLiteral("e.jpg"));
+        EdycjaNotatkiDialog d(folder(), n, uslugi.wybor, uslugi.otwieracz);
+        d.show();
+        QApplication::processEvents();
+        auto* foto = d.findChild<QLabel*>(QStringLiteral("zdjecie"));
+        ASSERT_TRUE(foto);
+        EXPECT_EQ(foto->pixmap().height(), 120);
+        EXPECT_GE(foto->height(), 120) << rozmiar.width();
+        EXPECT_LE(d.width(), 560);
+        const QRect zdjecie(foto->mapTo(&d, QPoint()), foto->size());
+        EXPECT_TRUE(d.rect().contains(zdjecie)) << rozmiar.width();
+        auto* pole = d.findChild<QPlainTextEdit*>(QStringLiteral("tekst"));
+        EXPECT_GE(pole->height(), pole->fontMetrics().lineSpacing() * 6);
+        EXPECT_EQ(zEmoji(&d), QStringList());
     }
 }
 
@@ -403,6 +456,41 @@ TEST_F(Dialogi, PhotoViewerOpensFittedZoomsWithCtrlWheelAndTogglesOnDoubleClick)
     EXPECT_TRUE(w->viewport()->rect().adjusted(-1, -1, 1, 1).contains(w->mapFromScene(w->sceneRect()).boundingRect()));
 }
 
+TEST_F(Dialogi, GlyphsArePaintedAndDictationIsDimmed)
+{
+    FalszywyPlan plan(folder());
+    QFile f(folder() + QStringLiteral("/v.mp4"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("film");
+    f.close();
+    Note n = notatka(4, 1, QStringLiteral("tekst"), std::nullopt, QStringLiteral("g.wav"), QStringLiteral("v.mp4"));
+    n.audioMs = 1500;
+    PodgladNotatkiDialog podglad(plan, n, 1366, uslugi.otwieracz);
+    EXPECT_EQ(zEmoji(&podglad), QStringList());
+    EXPECT_EQ(podglad.findChild<QLabel*>(QStringLiteral("glos"))->text(), QStringLiteral("Notatka głosowa · 1.5 s"));
+    NagranieDialog nagranie(folder(), n, uslugi.otwieracz, nullptr);
+    EXPECT_EQ(zEmoji(&nagranie), QStringList());
+    EXPECT_FALSE(nagranie.findChild<QLabel*>(QStringLiteral("glif"))->pixmap().isNull());
+
+    NotatkaDialog d(1, 1, folder(), 1, {}, uslugi);
+    EXPECT_EQ(zEmoji(&d), QStringList());
+    QPushButton* dyktowanie = d.przyciskDyktowania();
+    EXPECT_TRUE(dyktowanie->text().isEmpty());
+    ASSERT_FALSE(dyktowanie->icon().isNull());
+    // Every painted pixel of the microphone is in the muted colour.
+    const QImage obraz = dyktowanie->icon().pixmap(QSize(20, 20), 1.0).toImage();
+    const QColor wygaszony = kolorWygaszony(dyktowanie->palette());
+    int pomalowane = 0;
+    for (int y = 0; y < obraz.height(); ++y)
+        for (int x = 0; x < obraz.width(); ++x)
+            if (const QColor c = obraz.pixelColor(x, y); c.alpha() == 255) {
+                ++pomalowane;
+                EXPECT_EQ(c.rgb(), wygaszony.rgb());
+            }
+    EXPECT_GT(pomalowane, 10);
+    EXPECT_NE(wygaszony.rgb(), d.palette().color(QPalette::Active, QPalette::ButtonText).rgb());
+}
+
 TEST_F(Dialogi, DeleteQuestionText)
 {
     Note n = notatka(3, 2, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
@@ -455,6 +543,90 @@ TEST_F(Lista, TitleChipsAndSearch)
     QApplication::processEvents();
     EXPECT_TRUE(d.pusto()->isVisible());
     EXPECT_EQ(d.pusto()->text(), QStringLiteral("Brak notatek dla tego filtra.\nNotatkę dodaje się długim przyciskiem na planie."));
+}
+
+TEST_F(Lista, MessageAreaKeepsZamknijInViewAtCommonScreenSizes)
+{
+    AkcjeListy akcje;
+    for (const QSize ekranu : {QSize(1366, 768), QSize(1440, 900)}) {
+        NotatkiListaDialog d(*plan, ekran, akcje, ekranu);
+        d.show();
+        QApplication::processEvents();
+        komunikat(&d, QStringLiteral("Miniatury zdjęć w PDF: wyłączone"));
+        QApplication::processEvents();
+        EXPECT_EQ(zaslaniajaKomunikat(&d), QStringList()) << ekranu.width();
+        auto* zamknij = znajdz<QPushButton>(&d, QStringLiteral("Zamknij"));
+        ASSERT_TRUE(zamknij);
+        EXPECT_TRUE(zamknij->isVisible());
+        EXPECT_TRUE(d.rect().contains(QRect(zamknij->mapTo(&d, QPoint()), zamknij->size())));
+    }
+}
+
+TEST_F(Lista, RowsHintEachPartAndSpeakTheirWholeContent)
+{
+    plan->notatki()[0].page = 1;                  // inside the room of page 1
+    plan->notatki()[0].audio = QStringLiteral("g.wav");
+    plan->notatki()[0].audioMs = 2540;
+    QFile f(folder() + QStringLiteral("/p.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(jpeg(dwukolorowy(40, 30)));
+    f.close();
+    AkcjeListy akcje;
+    NotatkiListaDialog d(*plan, ekran, akcje, QSize(1366, 768));
+    d.show();
+    QApplication::processEvents();
+    const auto srodek = [&](int wiersz, bool przycisk) {
+        const QRect r = d.lista()->visualRect(d.model()->index(wiersz));
+        // The jump button is the row's last 40 pixels; the tile sits after the 30-pixel circle.
+        return przycisk ? QPoint(r.right() - 24, r.center().y()) : QPoint(r.left() + 8 + 30 + 10 + 24, r.center().y());
+    };
+    EXPECT_EQ(zEmoji(&d), QStringList());
+    EXPECT_EQ(d.podpowiedz(0, srodek(0, true)), QStringLiteral("Pokaż na planie (2x)"));
+    EXPECT_EQ(d.podpowiedz(0, srodek(0, false)), QStringLiteral("Brak pliku nagrania"));
+    EXPECT_EQ(d.podpowiedz(2, srodek(2, false)), QStringLiteral("Powiększ zdjęcie"));
+    EXPECT_EQ(d.podpowiedz(4, srodek(4, false)), QString()) << "a row without files has no tile";
+    // The hint shows over the button through the usual tooltip event.
+    QHelpEvent pomoc(QEvent::ToolTip, srodek(1, true), d.lista()->viewport()->mapToGlobal(srodek(1, true)));
+    QApplication::sendEvent(d.lista()->viewport(), &pomoc);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Pokaż na planie (2x)"));
+    QToolTip::hideText();
+
+    QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(d.lista());
+    ASSERT_TRUE(lista);
+    QStringList wiersze;
+    for (int i = 0; i < lista->childCount(); ++i)
+        if (QAccessibleInterface* c = lista->child(i))
+            wiersze << c->text(QAccessible::Name);
+    EXPECT_TRUE(wiersze.contains(QStringLiteral("#1, str. 1, pomieszczenie 0.05 Kuchnia, notatka głosowa 2.5 s, opis 1")))
+        << wiersze.join(u'|').toStdString();
+    EXPECT_TRUE(wiersze.contains(QStringLiteral("#3, str. 2, zdjęcie, opis 3"))) << wiersze.join(u'|').toStdString();
+    EXPECT_TRUE(wiersze.contains(QStringLiteral("#2, str. 2, film, opis 2"))) << wiersze.join(u'|').toStdString();
+}
+
+TEST_F(Lista, ClearButtonOnlyWhileTheSearchHoldsText)
+{
+    AkcjeListy akcje;
+    NotatkiListaDialog d(*plan, ekran, akcje, QSize(1366, 768));
+    d.show();
+    QApplication::processEvents();
+    auto* wyczysc = d.szukaj()->findChild<QAction*>(QStringLiteral("wyczysc"));
+    ASSERT_TRUE(wyczysc);
+    const auto przycisk = [&]() -> QWidget* {
+        for (QObject* o : wyczysc->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w != d.szukaj())
+                return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(przycisk());
+    EXPECT_FALSE(przycisk()->isVisible());
+    QTest::keyClicks(d.szukaj(), QStringLiteral("12"));
+    QApplication::processEvents();
+    EXPECT_TRUE(przycisk()->isVisible());
+    EXPECT_EQ(przycisk()->toolTip(), QStringLiteral("Wyczyść"));
+    wyczysc->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.szukaj()->text().isEmpty());
+    EXPECT_FALSE(przycisk()->isVisible());
 }
 
 TEST_F(Lista, TapClosesAndJumpsOnTheNextTurn)
