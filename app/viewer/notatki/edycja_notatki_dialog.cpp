@@ -1,6 +1,7 @@
 #include "app/viewer/notatki/edycja_notatki_dialog.h"
 
 #include "app/viewer/glify.h"
+#include "app/model/kody.h"
 
 #include "app/diag/dziennik.h"
 #include "app/diag/komunikaty.h"
@@ -172,7 +173,7 @@ void NoteLookPicker::odswiez()
 }
 
 EdycjaNotatkiDialog::EdycjaNotatkiDialog(const QString& folder, const Note& n, WyborPliku wybor, OtwieraczPlikow otwieracz,
-                                         QWidget* parent)
+                                         QWidget* parent, UslugiKodow kody)
     : QDialog(parent), folder_(folder), edycja_(folder, n), wybor_(std::move(wybor)), otwieracz_(std::move(otwieracz))
 {
     setWindowTitle(QStringLiteral("Edytuj notatkę #%1, str. %2").arg(n.nr).arg(n.page));
@@ -184,10 +185,18 @@ EdycjaNotatkiDialog::EdycjaNotatkiDialog(const QString& folder, const Note& n, W
     pole_->setFixedHeight(pole_->fontMetrics().lineSpacing() * 6 + 12);
     connect(pole_, &QPlainTextEdit::textChanged, this, [this] { edycja_.tekst = pole_->toPlainText(); });
     uklad->addWidget(pole_);
-    // The code-entry bar comes with the measurement tools; its place is kept.
-    auto* kody = new QWidget(this);
-    kody->setObjectName(QStringLiteral("pasekKodow"));
-    uklad->addWidget(kody);
+    if (kody.kody) {
+        kodWpis_ = new KodWpis(std::move(kody), [this](const QString& kod, int nr, const std::optional<QString>& wartosc) {
+            pole_->setPlainText(dopiszKod(pole_->toPlainText(), kod, nr, wartosc));
+            pole_->moveCursor(QTextCursor::End);
+        }, this);
+        kodWpis_->setObjectName(QStringLiteral("pasekKodow"));
+        uklad->addWidget(kodWpis_);
+    } else {
+        auto* pusty = new QWidget(this);
+        pusty->setObjectName(QStringLiteral("pasekKodow"));
+        uklad->addWidget(pusty);
+    }
     wyglad_ = new NoteLookPicker(
         n.icon, n.rgb, n.photo && !n.photo->isEmpty(), n.audio && !n.audio->isEmpty(),
         [this](std::optional<int> i) { edycja_.icon = i; }, [this](std::optional<int> c) { edycja_.rgb = c; }, this);
@@ -310,12 +319,13 @@ void EdycjaNotatkiDialog::odswiezFilm()
     film_->setEnabled(!edycja_.wybieraFilm());
 }
 
-bool editNote(QWidget* ekran, PlanNotatek& plan, int64_t id, WyborPliku wybor, OtwieraczPlikow otwieracz)
+bool editNote(QWidget* ekran, PlanNotatek& plan, int64_t id, WyborPliku wybor, OtwieraczPlikow otwieracz,
+              UslugiKodow kody)
 {
     const Note* n = notatkaPoId(plan.notatki(), id);
     if (!n)
         return false;
-    EdycjaNotatkiDialog d(plan.folderZalacznikow(), *n, std::move(wybor), std::move(otwieracz), ekran);
+    EdycjaNotatkiDialog d(plan.folderZalacznikow(), *n, std::move(wybor), std::move(otwieracz), ekran, std::move(kody));
     const bool zapisz = d.exec() == QDialog::Accepted;
     // A video still being copied is waited for, so that it is either kept or removed.
     while (d.edycja().wybieraFilm())

@@ -1,6 +1,7 @@
 #pragma once
 // The edit dialog of an existing note and the appearance chooser (icon and colour) it embeds.
 
+#include "app/measure/kod_wpis_page.h"
 #include "app/model/rekordy.h"
 #include "app/viewer/notatki/szkic_notatki.h"
 #include "app/viewer/notatki/wybor_pliku.h"
@@ -51,12 +52,13 @@ class EdycjaNotatkiDialog : public QDialog {
     Q_OBJECT
 public:
     EdycjaNotatkiDialog(const QString& folder, const Note& n, WyborPliku wybor, OtwieraczPlikow otwieracz,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, UslugiKodow kody = {});
 
     EdycjaNotatki& edycja() { return edycja_; }
     QPlainTextEdit* pole() const { return pole_; }
     NoteLookPicker* wyglad() const { return wyglad_; }
     QPushButton* przyciskFilmu() const { return film_; }
+    KodWpis* kodWpis() const { return kodWpis_; }
 
 private:
     void odswiezFilm();
@@ -66,6 +68,7 @@ private:
     WyborPliku wybor_;
     OtwieraczPlikow otwieracz_;
     QPlainTextEdit* pole_;
+    KodWpis* kodWpis_ = nullptr;
     NoteLookPicker* wyglad_;
     QWidget* wierszFilmu_;
     QLabel* opisFilmu_;
@@ -74,4 +77,5 @@ private:
 
 // editNote: the dialog, then the note replaced and committed with "Notatka #nr zapisana" when
 // it changed. False when nothing changed.
-bool editNote(QWidget* ekran, class PlanNotatek& plan, int64_t id, WyborPliku wybor, OtwieraczPlikow otwieracz);
+bool editNote(QWidget* ekran, class PlanNotatek& plan, int64_t id, WyborPliku wybor, OtwieraczPlikow otwieracz,
+              UslugiKodow kody = {});

@@ -82,11 +82,20 @@ NotatkaDialog::NotatkaDialog(int64_t numer, int page, const QString& folder, qin
     pole_->setFixedHeight(pole_->fontMetrics().lineSpacing() * 3 + 12);
     connect(pole_, &QPlainTextEdit::textChanged, this, [this] { szkic_->tekst = pole_->toPlainText(); });
     uklad->addWidget(pole_);
-    // The code-entry bar comes with the measurement tools; its place is kept.
     auto* kody = new QScrollArea(this);
     kody->setObjectName(QStringLiteral("pasekKodow"));
     kody->setFrameShape(QFrame::NoFrame);
+    kody->setWidgetResizable(true);
     kody->setFixedHeight(0);
+    if (uslugi_.kody.kody) {
+        kodWpis_ = new KodWpis(uslugi_.kody, [this](const QString& kod, int n, const std::optional<QString>& wartosc) {
+            pole_->setPlainText(dopiszKod(pole_->toPlainText(), kod, n, wartosc));
+            pole_->moveCursor(QTextCursor::End);
+            pole_->setFocus();
+        }, kody);
+        kody->setWidget(kodWpis_);
+        kody->setFixedHeight(kodWpis_->sizeHint().height() + 4);
+    }
     uklad->addWidget(kody);
     foto_ = new QLabel(this);
     foto_->setObjectName(QStringLiteral("zdjecie"));

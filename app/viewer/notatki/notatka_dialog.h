@@ -1,6 +1,7 @@
 #pragma once
 // The editor of a new note opened on the pending pin: text, photo, voice note and video.
 
+#include "app/measure/kod_wpis_page.h"
 #include "app/viewer/notatki/szkic_notatki.h"
 #include "app/viewer/notatki/wybor_pliku.h"
 #include "app/viewer/notatki/zalaczniki.h"
@@ -23,6 +24,8 @@ struct UslugiEdytora {
     SzkicNotatki::Uslugi szkic;
     WyborPliku wybor;
     OtwieraczPlikow otwieracz;
+    // The code-entry row; without the plan's code state the editor shows none.
+    UslugiKodow kody;
 };
 
 class NotatkaDialog : public QDialog {
@@ -42,6 +45,7 @@ public:
     QPushButton* przyciskDyktowania() const { return dyktowanie_; }
     QPushButton* zapisz() const { return zapisz_; }
     QPushButton* anuluj() const { return anuluj_; }
+    KodWpis* kodWpis() const { return kodWpis_; }
     // True while tools and buttons take two rows (narrow dialog).
     bool dwaRzedy() const { return dwaRzedy_; }
 
@@ -69,6 +73,7 @@ private:
     QString naglowek_;
     QLabel* tytul_;
     QPlainTextEdit* pole_;
+    KodWpis* kodWpis_ = nullptr;
     QLabel* foto_;
     QWidget* wierszGps_;
     QLabel* gps_;

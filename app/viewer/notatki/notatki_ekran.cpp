@@ -31,6 +31,7 @@ UslugiEdytora uslugiEdytora(engine::Endpoint aplikacja, const QString& pdfPath)
     };
     u.wybor = wyborPlikuKanalem(aplikacja);
     u.otwieracz = otwieraczSystemowy();
+    u.kody.kanaly = aplikacja;
     return u;
 }
 
@@ -230,14 +231,36 @@ void NotatkiEkranu::openNoteEditor(const QString& cytat)
         return;
     }
     QPointer<NotatkiEkranu> ja(this);
-    ::openNoteEditor(ekran_, *this, marker_, edytorOtwarty_, cytat, uslugi_, [ja](const Note& n) {
+    ::openNoteEditor(ekran_, *this, marker_, edytorOtwarty_, cytat, uslugiZKodami(), [ja](const Note& n) {
         if (!ja)
             return;
         if (n.photo && ja->ustawienia_.wlaczone)
             ja->miniatury_->przygotujWTle({*n.photo});
+        if (ja->poZapisieNotatki)
+            ja->poZapisieNotatki();
     });
     if (ja)
         odswiezWidok();
+}
+
+UslugiEdytora NotatkiEkranu::uslugiZKodami()
+{
+    // The code-entry row numbers from the plan's code state and saves the plan JSON.
+    UslugiEdytora u = uslugi_;
+    if (OtwartyPlan* p = stan_.plan()) {
+        u.kody.kody = &p->kody;
+        QPointer<NotatkiEkranu> ja(this);
+        u.kody.zapiszPlan = [ja] {
+            if (!ja)
+                return;
+            try {
+                ja->stan_.saveJson();
+            } catch (const std::exception& e) {
+                ja->komunikat(QStringLiteral("Nie udało się zapisać planu: ") + QString::fromUtf8(e.what()));
+            }
+        };
+    }
+    return u;
 }
 
 void NotatkiEkranu::showNote(int64_t id)
@@ -263,8 +286,11 @@ void NotatkiEkranu::showNote(int64_t id)
 
 void NotatkiEkranu::editNote(int64_t id)
 {
-    if (::editNote(ekran_, *this, id, uslugi_.wybor, uslugi_.otwieracz))
+    if (::editNote(ekran_, *this, id, uslugi_.wybor, uslugi_.otwieracz, uslugiZKodami().kody)) {
         odswiezWidok();
+        if (poZapisieNotatki)
+            poZapisieNotatki();
+    }
 }
 
 void NotatkiEkranu::notatkaUsun(int64_t id)

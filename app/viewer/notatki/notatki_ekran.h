@@ -60,6 +60,8 @@ public:
     };
     std::function<std::optional<Zaznaczenie>()> pobierzZaznaczenie;
     void poPuszczeniu();
+    // After a new note was saved (the measurement bar's number follows).
+    std::function<void()> poZapisieNotatki;
 
     void openNoteEditor(const QString& cytat = {});
     void showNote(int64_t id);
@@ -96,6 +98,7 @@ signals:
 private:
     void odswiezWidok();
     void przygotujMiniatury();
+    UslugiEdytora uslugiZKodami();
     // After the current event: the dialogs run their own loops and must not start inside a
     // gesture handler of the view.
     void pozniej(std::function<void()> f);
