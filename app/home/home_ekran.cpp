@@ -497,8 +497,10 @@ void Home::otworzRamke(const QString& sciezkaPdf, std::unique_ptr<PlanLock> blok
     // Everything the plan screen needs from outside, given once: the note editor's file chooser,
     // recorder and GPS through the engine's plug-ins, the cloud copy, and the notes workbook.
     UslugiPlanu uslugi;
-    if (engine_)
+    if (engine_) {
         uslugi.edytor = uslugiEdytora(engine_->app(), sciezkaPdf);
+        uslugi.miernik = engine_->app();
+    }
     if (!drzewo.isEmpty())
         uslugi.chmura = ChmuraPlanu{stan_.klient().saf, drzewo, relPath};
     uslugi.pisarze.push_back(std::make_shared<PisarzSkoroszytu>());

@@ -43,6 +43,20 @@ void PreferencjePlanu::ustawPomieszczenieOznaczenia(QSettings& s, const QStringL
     s.setValue(QStringLiteral("pomieszczenie_oznaczenia"), v);
 }
 
+void PreferencjePlanu::ustawSiatkaSwiatlaPokaz(QSettings& s, bool v)
+{
+    siatkaSwiatlaPokaz = v;
+    s.setValue(QStringLiteral("siatka_swiatla_pokaz"), v);
+}
+
+void PreferencjePlanu::ustawTypyOff(QSettings& s, const QString& pdfPath, const QSet<QString>& typy)
+{
+    typyOff = typy;
+    QStringList lista(typy.cbegin(), typy.cend());
+    lista.sort();
+    s.setValue(kluczTypowOff(pdfPath), lista);
+}
+
 PreferencjePlanu PreferencjePlanu::czytaj(const QSettings& s, const QString& pdfPath)
 {
     PreferencjePlanu p;

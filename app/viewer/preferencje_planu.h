@@ -25,5 +25,8 @@ struct PreferencjePlanu {
     void ustawObrysyPokaz(QSettings& s, bool v);
     void ustawPomieszczeniaWPdf(QSettings& s, bool v);
     void ustawPomieszczenieOznaczenia(QSettings& s, const QStringList& v);
+    void ustawSiatkaSwiatlaPokaz(QSettings& s, bool v);
+    // Stored sorted, so that the same set always reads the same.
+    void ustawTypyOff(QSettings& s, const QString& pdfPath, const QSet<QString>& typy);
     static QString kluczTypowOff(const QString& pdfPath) { return QStringLiteral("typy_off:") + pdfPath; }
 };

@@ -6,6 +6,7 @@
 #include "app/plan/saf.h"
 #include "app/plan/sesja_planu.h"
 #include "app/viewer/notatki/notatka_dialog.h"
+#include "engine/messenger.h"
 
 #include <QString>
 
@@ -29,6 +30,8 @@ struct UslugiPlanu {
     // Attached to the session's commit chain after the plan JSON, in this order (the notes
     // workbook; the exports later).
     std::vector<std::shared_ptr<PisarzPlanu>> pisarze;
+    // The program's channels, where the meter's live; none: no meter is ever seen.
+    std::optional<engine::Endpoint> miernik;
     // Opens a file with the system's default application; false with a reason. None: the desktop's.
     std::function<bool(const QString& plik, QString* powod)> otworzPlik;
 };

@@ -18,6 +18,7 @@
 #include "app/viewer/glify.h"
 #include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/pasek_planu_ekran.h"
+#include "app/viewer/pomiary_ekran.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "engine/navigator.h"
@@ -299,6 +300,14 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
         return w;
     };
     connect(notatki_, &NotatkiEkranu::zmieniono, this, &ViewerPage::odswiez);
+    // Light measurement: the bar (or the USB-off button), points by tap, the light grid.
+    pomiary_ = new PomiaryEkranu(this, *stan_, this);
+    pomiary_->przelaczTryb = [this](Przelaczenie p) { przelaczTryb(static_cast<int>(p)); };
+    if (uslugi.miernik)
+        pomiary_->ustawKanaly(*uslugi.miernik);
+    widok_->narzedzia().dodaj(pomiary_);
+    notatki_->poZapisieNotatki = [this] { pomiary_->odswiezPasek(); };
+    ulozPasekPomiarow();
     stan_->otworzPlik = uslugi.otworzPlik ? std::move(uslugi.otworzPlik) : [](const QString& plik, QString* powod) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(plik)))
             return true;
@@ -483,8 +492,31 @@ void ViewerPage::odswiez()
     dopasujNakladki();
 }
 
+void ViewerPage::ulozPasekPomiarow()
+{
+    // On a wide window the measurement bar is the first of the top bar's actions, else a strip
+    // under the bar.
+    auto* wPasku = qobject_cast<QBoxLayout*>(pasek_->layout());
+    auto* ekran = qobject_cast<QBoxLayout*>(layout());
+    if (!wPasku || !ekran || !pomiary_)
+        return;
+    PasekPomiarow* b = pomiary_->pasek();
+    const bool szeroko = width() >= 900;
+    QBoxLayout* cel = szeroko ? wPasku : ekran;
+    if (cel->indexOf(b) >= 0)
+        return;
+    if (QBoxLayout* byl = szeroko ? ekran : wPasku; byl->indexOf(b) >= 0)
+        byl->removeWidget(b);
+    b->setParent(szeroko ? static_cast<QWidget*>(pasek_) : this);
+    b->setMinimumHeight(szeroko ? 0 : 54);
+    b->setMaximumHeight(szeroko ? QWIDGETSIZE_MAX : 54);
+    cel->insertWidget(szeroko ? wPasku->indexOf(pasek_->tytul) + 1 : ekran->indexOf(pasek_) + 1, b);
+    b->show();
+}
+
 void ViewerPage::dopasujNakladki()
 {
+    ulozPasekPomiarow();
     const QRect r = cialo_->rect();
     widok_->setGeometry(r);
     wczytywanie_->setGeometry(r);

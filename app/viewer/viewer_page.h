@@ -13,6 +13,7 @@
 class EksportEkranu;
 class NotatkiEkranu;
 class PomieszczeniaEkranu;
+class PomiaryEkranu;
 class PasekPlanu;
 class WidokStron;
 class QLabel;
@@ -36,6 +37,7 @@ public:
     PasekPlanu& pasek() { return *pasek_; }
     NotatkiEkranu& notatki() { return *notatki_; }
     PomieszczeniaEkranu& pomieszczenia() { return *pomieszczenia_; }
+    PomiaryEkranu& pomiary() { return *pomiary_; }
     EksportEkranu& eksport() { return *eksport_; }
 
     // The main menu's and the pen menu's entries as they are now.
@@ -61,6 +63,7 @@ private:
     void odswiez();
     void przelaczTryb(int przelaczenie, bool punktowo = false);
     void dopasujNakladki();
+    void ulozPasekPomiarow();
 
     ViewerPageState* stan_;  // outlives the screen until its closing writes are done
     std::optional<QString> folderChmury_;
@@ -69,6 +72,7 @@ private:
     WidokStron* widok_ = nullptr;
     NotatkiEkranu* notatki_ = nullptr;
     PomieszczeniaEkranu* pomieszczenia_ = nullptr;
+    PomiaryEkranu* pomiary_ = nullptr;
     class WymianaPomieszczen* wymiana_ = nullptr;
     kelvaro::drawing::ImportPomieszczenEkran* importPomieszczen_ = nullptr;
     EksportEkranu* eksport_ = nullptr;

@@ -363,6 +363,20 @@ void ViewerPageState::zapiszPreferencje(const SkutkiPrzelaczenia& s)
         preferencje_.ustawObrysyPokaz(q, true);
 }
 
+void ViewerPageState::ustawSiatkeSwiatla(bool pokaz)
+{
+    QSettings q;
+    preferencje_.ustawSiatkaSwiatlaPokaz(q, pokaz);
+    emit zmiana();
+}
+
+void ViewerPageState::ustawTypyOff(const QSet<QString>& typy)
+{
+    QSettings q;
+    preferencje_.ustawTypyOff(q, pdfPath_, typy);
+    emit zmiana();
+}
+
 void ViewerPageState::obrocPdf(std::optional<int> strona)
 {
     if (!plan()) {

@@ -73,6 +73,9 @@ public:
 
     // The preferences a mode switch changes, stored through the screen's preferences.
     void zapiszPreferencje(const SkutkiPrzelaczenia& s);
+    // The light grid shown or not, and the hidden note types of this plan; stored at once.
+    void ustawSiatkeSwiatla(bool pokaz);
+    void ustawTypyOff(const QSet<QString>& typy);
 
     // The rotation command for one page (none: all pages).
     void obrocPdf(std::optional<int> strona);

@@ -104,9 +104,12 @@ bool NotatkiEkranu::zdarzenie(const ZdarzenieStrony& z)
         return false;
     switch (z.rodzaj) {
     case RodzajZdarzenia::Stukniecie:
-        // The middle button's click is a point pick: a pin, except in measurement mode.
+        // In measurement mode every tap is a measurement point, also on a mark.
+        if (stan_.tryby.trybPomiaru)
+            return false;
+        // The middle button's click is a point pick: a pin.
         if (z.przycisk == Qt::MiddleButton)
-            return !stan_.tryby.trybPomiaru && pinWPunkcie(z);
+            return pinWPunkcie(z);
         return stuknieto(z);
     case RodzajZdarzenia::DlugieNacisniecie:
         return pinWPunkcie(z);
