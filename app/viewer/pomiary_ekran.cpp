@@ -5,6 +5,7 @@
 #include "app/diag/komunikaty.h"
 #include "app/measure/diagnostyka_miernika_dialog.h"
 #include "app/measure/punkt_pomiaru_dialog.h"
+#include "app/rooms/panel_pomieszczen_dialog.h"
 #include "app/viewer/viewer_page_state.h"
 
 #include <QDateTime>
@@ -241,6 +242,17 @@ QString PomiaryEkranu::siatkaPodsumowanie()
     if (!plan)
         return ::siatkaPodsumowanie({});
     return ::siatkaPodsumowanie(siatki_.wszystkie(plan->dane.pomieszczenia, plan->dane.skalaPtNaMetr));
+}
+
+void PomiaryEkranu::dolaczDoPanelu(ZrodloPanelu& z)
+{
+    QPointer<PomiaryEkranu> ja(this);
+    z.siatka = [ja] { return ja && ja->siatkaPokazana(); };
+    z.siatkaPrzelacz = [ja](bool w) {
+        if (ja)
+            ja->siatkaPrzelacz(w);
+    };
+    z.podsumowanieSiatki = [ja] { return ja ? ja->siatkaPodsumowanie() : QString(); };
 }
 
 void PomiaryEkranu::odswiez()

@@ -17,6 +17,7 @@
 #include <memory>
 
 class ViewerPageState;
+struct ZrodloPanelu;
 class QMenu;
 
 class PomiaryEkranu : public QObject, public NarzedziePlanu {
@@ -67,6 +68,8 @@ public:
     bool siatkaPokazana() const;
     QString siatkaPodsumowanie();
     SiatkiPlanu& siatki() { return siatki_; }
+    // The rooms panel's grid row: its state, its switch and the summary under it.
+    void dolaczDoPanelu(ZrodloPanelu& z);
 
 signals:
     // The bar or the grid changed: the screen redraws.

@@ -19,6 +19,7 @@
 #include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/pomiary_ekran.h"
+#include "app/measure/typy_instalacji_dialog.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "engine/navigator.h"
@@ -266,9 +267,19 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     widok_->narzedzia().dodaj(pomieszczenia_);
     l->insertWidget(1, pomieszczenia_->paski());
     connect(pomieszczenia_, &PomieszczeniaEkranu::zmieniono, this, &ViewerPage::odswiez);
-    // Features that come with later work are shown but not offered yet.
-    for (PrzyciskPaska* b : {p->filtr})
-        b->setEnabled(false);
+    // The installation-type filter: hidden types leave the plan, the list and the export.
+    connect(p->filtr, &QToolButton::clicked, this, [this] {
+        const OtwartyPlan* plan = stan_->plan();
+        if (!plan)
+            return;
+        QPointer<ViewerPage> ja(this);
+        typyInstalacjiOkno(this, plan->dane.notes, stan_->preferencje().typyOff, [ja](const QSet<QString>& ukryte) {
+            if (!ja)
+                return;
+            ja->stan_->ustawTypyOff(ukryte);
+            ja->widok_->viewport()->update();
+        });
+    });
     eksport_ = new EksportEkranu(this, *stan_, *pasek_, folderChmury_);
 
     // Page view ↔ lifecycle.
@@ -302,7 +313,7 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     connect(notatki_, &NotatkiEkranu::zmieniono, this, &ViewerPage::odswiez);
     // Light measurement: the bar (or the USB-off button), points by tap, the light grid.
     pomiary_ = new PomiaryEkranu(this, *stan_, this);
-    pomiary_->przelaczTryb = [this](Przelaczenie p) { przelaczTryb(static_cast<int>(p)); };
+    pomiary_->przelaczTryb = [this](Przelaczenie t) { przelaczTryb(static_cast<int>(t)); };
     if (uslugi.miernik)
         pomiary_->ustawKanaly(*uslugi.miernik);
     widok_->narzedzia().dodaj(pomiary_);

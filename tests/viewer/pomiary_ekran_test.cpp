@@ -5,6 +5,9 @@
 #include "app/diag/komunikaty.h"
 #include "app/measure/pasek_pomiarow_page.h"
 #include "app/measure/punkt_pomiaru_dialog.h"
+#include "app/measure/typy_instalacji_dialog.h"
+#include "app/viewer/notatki/notatki_ekran.h"
+#include "app/viewer/pasek_planu_ekran.h"
 #include "app/plan/plan_pliki.h"
 #include "app/reports/pisarz_skoroszytu.h"
 #include "app/viewer/pomiary_ekran.h"
@@ -22,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -195,6 +199,11 @@ TEST(PomiaryEkranu, AClickInMeasurementModeLandsTheReadingInThePlanAndTheWorkboo
     ASSERT_TRUE(czekajNa([&] { return arkuszMaWartosc(st.pdf, QStringLiteral("OOG"), QStringLiteral("342")); }));
 
     // Undo takes the point off the disk; its number is not handed out again.
+    // The closed dialog goes as the program's own loop would let it (a nested loop keeps it).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pomiary.dialogPunktu(), nullptr);
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
     p->widok().setFocus();
     QTest::keyClick(p.get(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(czekajNa([&] { return !notatkaNaDysku(st.pdf, wpis).has_value(); }));
@@ -297,6 +306,40 @@ TEST(PomiaryEkranu, TheGridSwitchNeedsAScaleAndRoomsIsRememberedAndExplainsATapO
     // A plan opened later starts with the grid as it was left.
     auto znowu = st.ekran(st.pdf);
     EXPECT_TRUE(znowu->pomiary().siatkaPokazana());
+}
+
+TEST(TypyInstalacji, UncheckingATypeHidesItsNotesAndIsKeptForThisPlan)
+{
+    Stanowisko st;
+    auto p = st.ekran(st.pdf);
+    // The sample: three OOG notes, one OAW, one ROZ and one without a code.
+    QTest::mouseClick(p->pasek().filtr, Qt::LeftButton);
+    auto* d = p->findChild<TypyInstalacjiDialog*>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Typy instalacji"));
+    EXPECT_FALSE(d->wszystkie()->isEnabled());
+    ASSERT_TRUE(d->przelacznik(QStringLiteral("OOG")));
+    EXPECT_FALSE(d->przelacznik(QString()));
+    QStringList teksty;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        teksty << l->text();
+    EXPECT_TRUE(teksty.contains(QStringLiteral("3 notatki")));
+    EXPECT_TRUE(teksty.contains(
+        QStringLiteral("Poza filtrem: 1 notatka bez kodu instalacji (zwykłe wpisy) — widoczne zawsze.")));
+
+    QTest::mouseClick(d->przelacznik(QStringLiteral("ROZ")), Qt::LeftButton);
+    QTest::mouseClick(d->przelacznik(QStringLiteral("OOG")), Qt::LeftButton);
+    const QString klucz = QStringLiteral("typy_off:") + st.pdf;
+    EXPECT_EQ(QSettings().value(klucz).toStringList(), (QStringList{"OOG", "ROZ"}));
+    EXPECT_EQ(p->notatki().ukryteNotatki(), 4);
+    EXPECT_TRUE(p->pasek().filtr->wlaczonyStan());
+    EXPECT_TRUE(d->wszystkie()->isEnabled());
+
+    QTest::mouseClick(d->wszystkie(), Qt::LeftButton);
+    EXPECT_TRUE(d->przelacznik(QStringLiteral("OOG"))->isChecked());
+    EXPECT_TRUE(QSettings().value(klucz).toStringList().isEmpty());
+    EXPECT_EQ(p->notatki().ukryteNotatki(), 0);
+    EXPECT_FALSE(p->pasek().filtr->wlaczonyStan());
 }
 
 } // namespace
