@@ -64,8 +64,15 @@ OdczytSonel OdczytSonel::zMapy(const engine::Value& mapa)
 
 SonelMiernik::SonelMiernik(engine::Endpoint app, QObject* parent) : QObject(parent), endpoint_(app) {}
 
+namespace {
+// The client that subscribed last: the channel's events go to it alone.
+const SonelMiernik* ostatniSubskrybent = nullptr;
+} // namespace
+
 SonelMiernik::~SonelMiernik()
 {
+    if (ostatniSubskrybent == this)
+        ostatniSubskrybent = nullptr;
     if (subskrypcja_)
         engine::EventChannel(endpoint_, kKanalZdarzen).cancel();
 }
@@ -80,23 +87,28 @@ void SonelMiernik::wywolaj(const QString& metoda, std::function<void(const engin
         });
 }
 
+void SonelMiernik::subskrybuj()
+{
+    subskrypcja_ = true;
+    ostatniSubskrybent = this;
+    QPointer<SonelMiernik> self(this);
+    engine::EventChannel::Listener l;
+    l.onEvent = [self](const engine::Value& v) {
+        if (self)
+            self->zdarzenie(v);
+    };
+    l.onError = [self](const engine::MethodResponse& r) {
+        if (self)
+            self->bladStrumienia(r);
+    };
+    engine::EventChannel(endpoint_, kKanalZdarzen).listen({}, l);
+}
+
 void SonelMiernik::nasluch()
 {
     bezpiecznie::zabezpiecz(QStringLiteral("miernik/nasluch"), [this] {
-        if (!subskrypcja_) {
-            subskrypcja_ = true;
-            QPointer<SonelMiernik> self(this);
-            engine::EventChannel::Listener l;
-            l.onEvent = [self](const engine::Value& v) {
-                if (self)
-                    self->zdarzenie(v);
-            };
-            l.onError = [self](const engine::MethodResponse& r) {
-                if (self)
-                    self->bladStrumienia(r);
-            };
-            engine::EventChannel(endpoint_, kKanalZdarzen).listen({}, l);
-        }
+        if (!subskrypcja_)
+            subskrybuj();
         if (!timer_) {
             timer_ = new QTimer(this);
             timer_->setInterval(kOkresStanuMs);
@@ -148,6 +160,10 @@ void SonelMiernik::start(std::function<void(bool)> gotowe)
     tekst_ = QString();
     brakiZRzedu_ = 0;
     bezpiecznie::checkpoint(QStringLiteral("miernik/start"));
+    // The channel serves its latest subscriber only: when another client (the note editor's) has
+    // taken it since, a listening client takes it back before reading.
+    if (subskrypcja_ && ostatniSubskrybent != this)
+        bezpiecznie::zabezpiecz(QStringLiteral("miernik/nasluch"), [this] { subskrybuj(); });
     wywolaj(QStringLiteral("start"), [this, gotowe = std::move(gotowe)](const engine::MethodResponse& r) {
         if (r.ok()) {
             aktywny_ = r.value.toBool(false);
@@ -225,6 +241,8 @@ void SonelMiernik::dispose()
         delete timer_;
         timer_ = nullptr;
     }
+    if (ostatniSubskrybent == this)
+        ostatniSubskrybent = nullptr;
     if (subskrypcja_) {
         subskrypcja_ = false;
         engine::EventChannel(endpoint_, kKanalZdarzen).cancel();

@@ -66,6 +66,7 @@ signals:
     void zmieniono();
 
 private:
+    void subskrybuj();
     void wywolaj(const QString& metoda, std::function<void(const engine::MethodResponse&)> odpowiedz);
     void bladStrumienia(const engine::MethodResponse& r);
 

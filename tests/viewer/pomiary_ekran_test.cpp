@@ -4,8 +4,10 @@
 // plugged in again; the light grid switched on and off.
 #include "app/diag/komunikaty.h"
 #include "app/measure/pasek_pomiarow_page.h"
+#include "app/measure/kod_wpis_page.h"
 #include "app/measure/punkt_pomiaru_dialog.h"
 #include "app/measure/typy_instalacji_dialog.h"
+#include "app/viewer/notatki/notatka_dialog.h"
 #include "app/viewer/notatki/notatki_ekran.h"
 #include "app/viewer/pasek_planu_ekran.h"
 #include "app/plan/plan_pliki.h"
@@ -31,7 +33,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -119,6 +123,7 @@ struct Stanowisko {
     {
         UslugiPlanu u;
         u.miernik = engine::Endpoint(&messenger, engine::Side::App);
+        u.edytor = uslugiEdytora(engine::Endpoint(&messenger, engine::Side::App), plik);
         u.pisarze.push_back(std::make_shared<PisarzSkoroszytu>());
         auto p = std::make_unique<ViewerPage>(plik, std::make_unique<Blokada>(), std::move(u));
         p->resize(1366, 768);
@@ -139,6 +144,25 @@ void kliknij(ViewerPage& p, int strona, PunktPdf punkt, QPoint przesuniecie = {}
     w.przejdzDo(wUkladzie() - QPointF(v.width() / 2, v.height() / 2), w.zoom());
     const QPoint gdzie = (wUkladzie() - w.pozycja()).toPoint() + przesuniecie;
     QTest::mouseClick(w.viewport(), Qt::LeftButton, Qt::NoModifier, gdzie);
+}
+
+// Runs `akcja` on the first visible top-level widget of type T (a modal dialog runs its own loop).
+template <typename T>
+void gdyPokaze(std::function<void(T*)> akcja)
+{
+    auto* t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [t, akcja] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) {
+                t->stop();
+                t->deleteLater();
+                akcja(d);
+                return;
+            }
+        }
+    });
+    t->start();
 }
 
 PunktPomiaruDialog* czekajNaDialog(PomiaryEkranu& pomiary)
@@ -215,6 +239,65 @@ TEST(PomiaryEkranu, AClickInMeasurementModeLandsTheReadingInThePlanAndTheWorkboo
     EXPECT_FALSE(p->stan().tryby.trybPomiaru);
     ASSERT_TRUE(czekajNa([&] { return !pomiary.miernik()->aktywny() && !runner::registeredMeter()->dziala(); }));
     EXPECT_EQ(pomiary.pasek()->status()->text(), QStringLiteral("offline"));
+}
+
+TEST(PomiaryEkranu, TheNoteEditorsCodeRowWritesTheLiveReadingAndTheBarStillMeasuresAfterIt)
+{
+    Stanowisko st;
+    Symulator sym({342, 2, false, Tryb::Normalny, 0});
+    ASSERT_TRUE(sym.otwarty);
+    auto p = st.ekran(st.pdf);
+    PomiaryEkranu& pomiary = p->pomiary();
+    ASSERT_TRUE(czekajNa([&] { return pomiary.pasek()->rzad()->isVisible(); }));
+    pomiary.wybierzInstalacje(QStringLiteral("OOG"));
+    const int numer = pomiary.pomiarNumerTeraz();
+
+    // A long press in notes mode opens the new note's editor with the code-entry row.
+    QTest::mouseClick(p->pasek().notatki, Qt::LeftButton);
+    const Pomieszczenie pokoj = p->stan().plan()->dane.pomieszczenia.first();
+    const PunktPdf c = srodekWielokata(pokoj.pts);
+    WidokStron& w = p->widok();
+    const QSizeF v = w.viewport()->size();
+    const QPointF l = w.prostokatyStron().at(pokoj.page - 1).topLeft() + w.ukladStrony(pokoj.page).naEkran(QPointF(c.x, c.y));
+    w.przejdzDo(l - QPointF(v.width() / 2, v.height() / 2), w.zoom());
+    const QPoint gdzie = (l - w.pozycja()).toPoint();
+
+    bool zapisano = false;
+    QString typ, tekst;
+    bool slonceWylaczone = false, lxpWidac = false, slonceWlaczone = false;
+    gdyPokaze<NotatkaDialog>([&](NotatkaDialog* d) {
+        KodWpis* k = d->kodWpis();
+        if (k) {
+            typ = k->kod();
+            // Its own meter client sees the meter; the sun writes once LXP brings a reading.
+            lxpWidac = czekajNa([&] { return k->lxp()->isVisible(); });
+            slonceWylaczone = !k->slonce()->isEnabled();
+            QTest::mouseClick(k->lxp(), Qt::LeftButton);
+            slonceWlaczone = czekajNa([&] { return k->slonce()->isEnabled(); });
+            QTest::mouseClick(k->slonce(), Qt::LeftButton);
+            tekst = d->pole()->toPlainText();
+        }
+        d->zapisz()->click();
+        zapisano = true;
+    });
+    QTest::mousePress(w.viewport(), Qt::LeftButton, {}, gdzie);
+    EXPECT_TRUE(czekajNa([&] { return zapisano && !p->notatki().edytorOtwarty(); }));
+    QTest::mouseRelease(w.viewport(), Qt::LeftButton, {}, gdzie);
+    EXPECT_EQ(typ, QStringLiteral("OOG"));
+    EXPECT_TRUE(lxpWidac);
+    EXPECT_TRUE(slonceWylaczone);
+    EXPECT_TRUE(slonceWlaczone);
+    const QString wpis = QStringLiteral("#OOG_%1=342lx").arg(numer, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(tekst, wpis + QLatin1Char('\n'));
+    ASSERT_TRUE(czekajNa([&] { return notatkaNaDysku(st.pdf, wpis).has_value(); }));
+    // The number the row took moves the bar's number on.
+    EXPECT_EQ(pomiary.pasek()->poleNumeru()->text(), QStringLiteral("%1").arg(numer + 1, 3, 10, QLatin1Char('0')));
+
+    // The editor's client let the meter go; measuring on the bar still gets its readings.
+    QTest::mouseClick(pomiary.pasek()->chipPomiaru(), Qt::LeftButton);
+    EXPECT_TRUE(p->stan().tryby.trybPomiaru);
+    EXPECT_FALSE(p->stan().tryby.trybNotatek);
+    ASSERT_TRUE(czekajNa([&] { return pomiary.pasek()->status()->text() == QStringLiteral("342lx"); }));
 }
 
 TEST(PomiaryEkranu, AMeterUnpluggedWhileMeasuringEndsMeasuringAndOncePluggedInAgainItMeasures)
