@@ -33,6 +33,9 @@ KodWpis::KodWpis(UslugiKodow uslugi, std::function<void(const QString&, int, con
                  QWidget* parent)
     : QWidget(parent), uslugi_(std::move(uslugi)), wstaw_(std::move(wstaw))
 {
+    // Without the program's channels the meter and the sensor are simply never seen.
+    if (!uslugi_.kanaly.messenger())
+        uslugi_.kanaly = engine::Endpoint(new engine::BinaryMessenger(this), engine::Side::App);
     setObjectName(QStringLiteral("kodWpis"));
     auto* pion = new QVBoxLayout(this);
     pion->setContentsMargins(0, 0, 0, 0);
