@@ -317,6 +317,8 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     if (uslugi.miernik)
         pomiary_->ustawKanaly(*uslugi.miernik);
     widok_->narzedzia().dodaj(pomiary_);
+    // The rooms panel's light-grid row is the measurement tool's.
+    pomieszczenia_->uzupelnijPanel = [this](ZrodloPanelu& z) { pomiary_->dolaczDoPanelu(z); };
     notatki_->poZapisieNotatki = [this] { pomiary_->odswiezPasek(); };
     ulozPasekPomiarow();
     stan_->otworzPlik = uslugi.otworzPlik ? std::move(uslugi.otworzPlik) : [](const QString& plik, QString* powod) {
