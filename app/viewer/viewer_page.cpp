@@ -20,6 +20,7 @@
 #include "app/viewer/pasek_planu_ekran.h"
 #include "app/viewer/pomiary_ekran.h"
 #include "app/measure/typy_instalacji_dialog.h"
+#include "app/viewer/pisak/pisak_ekran.h"
 #include "app/viewer/teksty_ramki.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "engine/navigator.h"
@@ -321,6 +322,15 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     pomieszczenia_->uzupelnijPanel = [this](ZrodloPanelu& z) { pomiary_->dolaczDoPanelu(z); };
     notatki_->poZapisieNotatki = [this] { pomiary_->odswiezPasek(); };
     ulozPasekPomiarow();
+    // The pen: ink strokes and measured lines.
+    pisak_ = new PisakEkranu(this, cialo_, *stan_, *widok_, this);
+    pisak_->przelacz = [this](Przelaczenie pp) { przelaczTryb(static_cast<int>(pp)); };
+    widok_->narzedzia().dodaj(pisak_);
+    connect(pisak_, &PisakEkranu::zmieniono, this, &ViewerPage::odswiez);
+    connect(p->zakonczLamana, &QToolButton::clicked, this, [this] {
+        if (stan_->tapGuard.allow(QStringLiteral("zakoncz")))
+            pisak_->punktowoZakoncz();
+    });
     stan_->otworzPlik = uslugi.otworzPlik ? std::move(uslugi.otworzPlik) : [](const QString& plik, QString* powod) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(plik)))
             return true;
@@ -368,16 +378,18 @@ QVector<WpisMenuPlanu> ViewerPage::wpisyMenu() const
     const int rysunkow = plan ? static_cast<int>(plan->dane.strokes.size()) : 0;
     const int notatek = plan ? static_cast<int>(plan->dane.notes.size()) : 0;
     const bool gumka = stan_->tryby.gumka;
-    WpisMenuPlanu kolor = wpis(QStringLiteral("Kolor pisaka"), {}, QStringLiteral("color"), false);
-    kolor.probka = QColor(0xB7, 0x1C, 0x1C);
+    const Pisak& pis = pisak_->pisak();
+    WpisMenuPlanu kolor = wpis(QStringLiteral("Kolor pisaka"), inkColorName(pis.kolor()), QStringLiteral("color"));
+    kolor.probka = kolorArgb(pis.kolor());
     return {
-        wpis(QStringLiteral("Grubość pisaka"), {}, QStringLiteral("width"), false),
+        wpis(QStringLiteral("Grubość pisaka"), gruboscEtykieta(pis.grubosc()), QStringLiteral("width")),
         kolor,
-        wpis(QStringLiteral("Cofnij ostatnią kreskę"), {}, QStringLiteral("undo"), false),
+        wpis(QStringLiteral("Cofnij ostatnią kreskę"), {}, QStringLiteral("undo")),
         wpis(QStringLiteral("Gumka"), drugaLiniaGumki(gumka), QStringLiteral("erase"), true, gumka),
-        wpis(QStringLiteral("Usuń wszystkie rysunki"), QStringLiteral("bieżąca strona lub cały plan"), QStringLiteral("clear"), false),
+        wpis(QStringLiteral("Usuń wszystkie rysunki"), QStringLiteral("bieżąca strona lub cały plan"), QStringLiteral("clear"),
+             !eksport_->zajety(EksportEkranu::Akcja::chmura)),
         wpis(QStringLiteral("Pomieszczenia"), drugaLiniaPomieszczen(pomieszczen), QStringLiteral("pomieszczenia")),
-        wpis(QStringLiteral("Rysunki pisakiem"), drugaLiniaRysunkow(rysunkow), QStringLiteral("kreski"), false),
+        wpis(QStringLiteral("Rysunki pisakiem"), drugaLiniaRysunkow(rysunkow), QStringLiteral("kreski")),
         wpis(QStringLiteral("Notatki"), drugaLiniaNotatek(notatek), QStringLiteral("attach")),
         wpis(QStringLiteral("Obróć stronę o 90°"), QStringLiteral("ta strona, w prawo - zapis w pliku PDF"), QStringLiteral("rot1")),
         wpis(QStringLiteral("Obróć wszystkie strony o 90°"), QStringLiteral("cały dokument - zapis w pliku PDF"), QStringLiteral("rotall")),
@@ -407,12 +419,27 @@ QVector<WpisMenuPlanu> ViewerPage::wpisyMenuPisaka() const
     WpisMenuPlanu pkt = wpis(QStringLiteral("Punktowo"), QStringLiteral("dotknięcia stawiają wierzchołki łamanej"),
                              QStringLiteral("punktowo"), true, p);
     pkt.glif = GlifRamki::OlowekKropka;
-    return {odr, pkt};
+    const int n = pisak_->pisak().wierzcholkiLamanej();
+    if (n < 2)
+        return {odr, pkt};
+    return {odr, pkt,
+            wpis(QStringLiteral("Zakończ łamaną"), QStringLiteral("domyka rysunek z ") + QString::number(n) + QStringLiteral(" punktów"),
+                 QStringLiteral("zakoncz"))};
 }
 
 void ViewerPage::wybierzZMenu(const QString& w)
 {
-    if (w == QLatin1String("erase")) {
+    if (w == QLatin1String("width")) {
+        pisak_->pickInkWidth();
+    } else if (w == QLatin1String("color")) {
+        pisak_->pickInkColor();
+    } else if (w == QLatin1String("undo")) {
+        pisak_->inkUndo();
+    } else if (w == QLatin1String("clear")) {
+        pisak_->confirmClearStrokes();
+    } else if (w == QLatin1String("kreski")) {
+        pisak_->showKreski();
+    } else if (w == QLatin1String("erase")) {
         przelaczTryb(static_cast<int>(Przelaczenie::Gumka));
     } else if (w == QLatin1String("rot1")) {
         const int s = widok_->gotowy() ? widok_->biezacaStrona() : 0;
@@ -443,6 +470,8 @@ void ViewerPage::wybierzZMenuPisaka(const QString& w)
 {
     if (w == QLatin1String("odreczny") || w == QLatin1String("punktowo"))
         przelaczTryb(static_cast<int>(Przelaczenie::InkTryb), w == QLatin1String("punktowo"));
+    else if (w == QLatin1String("zakoncz"))
+        pisak_->punktowoZakoncz();
 }
 
 void ViewerPage::przelaczTryb(int przelaczenie, bool punktowo)
@@ -475,6 +504,12 @@ void ViewerPage::odswiez()
     p->pisak->setIcon(ikonaGlifu(t.punktowo ? GlifRamki::OlowekKropka : (t.pisak ? GlifRamki::PioroPelne : GlifRamki::Pioro),
                                  QColor(0xB7, 0x1C, 0x1C)));
     p->pisak->setToolTip(podpowiedzPisaka(t.pisak, t.punktowo));
+    const int wierzcholki = pisak_ ? pisak_->pisak().wierzcholkiLamanej() : 0;
+    const bool zakoncz = t.pisak && t.punktowo && pisak_ && pisak_->pisak().lamanaWBudowie();
+    p->zakonczLamana->setVisible(zakoncz);
+    if (zakoncz)
+        p->zakonczLamana->setToolTip(QStringLiteral("Zakończ łamaną (") + QString::number(wierzcholki) +
+                                     QStringLiteral(" pkt) — domyka rysunek"));
     p->pomieszczenia->ustawWlaczony(t.trybPomieszczen);
     p->pomieszczenia->setIcon(ikonaGlifu(GlifRamki::Lamana, t.trybPomieszczen ? QColor(0x0D, 0x47, 0xA1) : szary));
     p->pomieszczenia->setToolTip(podpowiedzPomieszczen(t.trybPomieszczen));

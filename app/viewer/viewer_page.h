@@ -14,6 +14,7 @@ class EksportEkranu;
 class NotatkiEkranu;
 class PomieszczeniaEkranu;
 class PomiaryEkranu;
+class PisakEkranu;
 class PasekPlanu;
 class WidokStron;
 class QLabel;
@@ -38,6 +39,7 @@ public:
     NotatkiEkranu& notatki() { return *notatki_; }
     PomieszczeniaEkranu& pomieszczenia() { return *pomieszczenia_; }
     PomiaryEkranu& pomiary() { return *pomiary_; }
+    PisakEkranu& pisak() { return *pisak_; }
     EksportEkranu& eksport() { return *eksport_; }
 
     // The main menu's and the pen menu's entries as they are now.
@@ -73,6 +75,7 @@ private:
     NotatkiEkranu* notatki_ = nullptr;
     PomieszczeniaEkranu* pomieszczenia_ = nullptr;
     PomiaryEkranu* pomiary_ = nullptr;
+    PisakEkranu* pisak_ = nullptr;
     class WymianaPomieszczen* wymiana_ = nullptr;
     kelvaro::drawing::ImportPomieszczenEkran* importPomieszczen_ = nullptr;
     EksportEkranu* eksport_ = nullptr;

@@ -1,0 +1,264 @@
+// The pen on the real plan screen, headless: the sample ground floor opened in ViewerPage, a
+// line drawn with the mouse, named, straightened and a vertex dragged through the line menu,
+// the screen closed at once, and the stroke read back from the plan JSON on disk with the
+// workbook written by the closing commit.
+
+#include "app/diag/komunikaty.h"
+#include "app/plan/plan_json.h"
+#include "app/plan/plan_pliki.h"
+#include "app/reports/pisarz_skoroszytu.h"
+#include "app/viewer/pasek_planu_ekran.h"
+#include "app/viewer/pisak/pisak_ekran.h"
+#include "app/viewer/viewer_page.h"
+#include "app/viewer/widok_stron_ekran.h"
+#include "tests/support/qt_app.h"
+#include "tests/viewer/pisarz_testowy.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class Blokada : public BlokadaPlanu {
+public:
+    explicit Blokada(bool* zwolniona) : zwolniona_(zwolniona) {}
+    std::optional<QString> innyPosiadacz() override { return std::nullopt; }
+    void zwolnij() override { *zwolniona_ = true; }
+
+private:
+    bool* zwolniona_;
+};
+
+// Acts once on the first visible dialog with this object name (dialogs run their own loops).
+void gdyDialog(const QString& nazwa, std::function<void(QDialog*)> akcja)
+{
+    auto* t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [t, nazwa, akcja] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(w);
+            if (d && d->isVisible() && d->objectName() == nazwa) {
+                t->stop();
+                t->deleteLater();
+                akcja(d);
+                return;
+            }
+        }
+    });
+    t->start();
+}
+
+class PisakNaPlanie : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureQtApp();
+        QCoreApplication::setOrganizationName(QStringLiteral("KelvaroTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("pisak_ekran_test"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings().clear();
+        const QString zrodlo = QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec");
+        pdf = dir.filePath(QStringLiteral("Rzut parteru.pdf"));
+        ASSERT_TRUE(QFile::copy(zrodlo + QStringLiteral("/Rzut parteru.pdf"), pdf));
+        ASSERT_TRUE(QDir().mkpath(fotoDir(pdf)));
+        ASSERT_TRUE(QFile::copy(zrodlo + QStringLiteral("/zalaczniki/Rzut parteru.json"), notesJson(pdf)));
+        QFile::setPermissions(notesJson(pdf), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void otworz()
+    {
+        UslugiPlanu u;
+        u.pisarze.push_back(std::make_shared<PisarzSkoroszytu>());
+        u.pisarze.push_back(pisarz([this](const MigawkaPlanu& m) { zatwierdzone.push_back(m.plan.dane.strokes); }));
+        strona = std::make_unique<ViewerPage>(pdf, std::make_unique<Blokada>(&zwolniona), std::move(u));
+        strona->resize(1200, 800);
+        strona->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return strona->stan().wczytany() && widok().gotowy(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return widok().verticalScrollBar()->isVisible() && std::abs(widok().zoom() - widok().zoomDoSzerokosci(1)) < 1e-9;
+        }, 10000));
+        // Whatever the opening committed is not this test's business.
+        QTest::qWait(50);
+        zatwierdzone.clear();
+    }
+
+    WidokStron& widok() { return strona->widok(); }
+    QWidget* vp() { return widok().viewport(); }
+    QPointF pdfW(QPoint p)
+    {
+        const auto t = widok().trafienie(p);
+        EXPECT_TRUE(t);
+        return t ? t->punkt : QPointF();
+    }
+    const QList<Stroke>& kreski() { return strona->stan().plan()->dane.strokes; }
+    QString ostatniKomunikat() { return pasekKomunikatu(strona.get())->tekst(); }
+    void wlaczPisak()
+    {
+        QTest::mouseClick(strona->pasek().pisak, Qt::LeftButton);
+        ASSERT_TRUE(strona->stan().tryby.pisak);
+    }
+    void przeciagnij(const QVector<QPoint>& droga)
+    {
+        QTest::mousePress(vp(), Qt::LeftButton, {}, droga.front());
+        for (int i = 1; i < droga.size(); ++i)
+            QTest::mouseMove(vp(), droga[i]);
+        QTest::mouseRelease(vp(), Qt::LeftButton, {}, droga.back());
+    }
+    // The line menu at `p` (a secondary click), then its entry with this value.
+    void zMenuKreski(QPoint p, const QString& wartosc)
+    {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, vp()->mapToGlobal(p));
+        QCoreApplication::sendEvent(vp(), &e);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000));
+        QAction* wybrana = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == wartosc)
+                wybrana = a;
+        ASSERT_TRUE(wybrana) << wartosc.toStdString();
+        wybrana->trigger();
+    }
+    QString skoroszyt() const
+    {
+        const QFileInfoList l = QDir(fotoDir(pdf)).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files);
+        return l.isEmpty() ? QString() : l.front().absoluteFilePath();
+    }
+
+    QTemporaryDir dir;
+    QString pdf;
+    bool zwolniona = false;
+    std::vector<QList<Stroke>> zatwierdzone;
+    std::unique_ptr<ViewerPage> strona;
+};
+
+TEST_F(PisakNaPlanie, RysowanieNazwaProstowanieIPunktTrafiajaNaDyskPoZamknieciu)
+{
+    otworz();
+    const int bylo = int(kreski().size());
+    wlaczPisak();
+
+    // A shaky horizontal trace: one pixel up and down.
+    QVector<QPoint> droga;
+    for (int i = 0; i <= 40; ++i)
+        droga << QPoint(300 + i * 10, 300 + ((i % 2) ? 1 : 0));
+    const QPointF poczatek = pdfW(droga.front());
+    przeciagnij(droga);
+    ASSERT_EQ(int(kreski().size()), bylo + 1);
+    const Stroke narysowana = kreski().back();
+    EXPECT_GE(liczbaPunktow(narysowana.pts), 30);
+    EXPECT_NEAR(narysowana.pts[0], poczatek.x(), 1.0);
+    EXPECT_NEAR(narysowana.pts[1], poczatek.y(), 1.0);
+    EXPECT_EQ(narysowana.color, 0xFFD32F2F);
+    // The JSON at once; the commit waits for a quiet while.
+    ASSERT_EQ(int(loadPlanStrokes(pdf).size()), bylo + 1);
+    EXPECT_TRUE(zatwierdzone.empty());
+
+    // Named through the line menu.
+    gdyDialog(QStringLiteral("nazwaLinii"), [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("nazwa"))->setText(QStringLiteral(" WL-1 zasilanie "));
+        d->findChild<QPushButton*>(QStringLiteral("zapisz"))->click();
+    });
+    zMenuKreski(QPoint(500, 301), QStringLiteral("nazwij"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kreski().back().nazwa == QStringLiteral("WL-1 zasilanie"); }, 10000));
+    EXPECT_EQ(ostatniKomunikat(), QStringLiteral("Linia nazwana „WL-1 zasilanie”"));
+
+    // Straightened: the trembling trace becomes its two ends.
+    zMenuKreski(QPoint(500, 301), QStringLiteral("punktowo"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liczbaPunktow(kreski().back().pts) == 2; }, 5000));
+    EXPECT_TRUE(ostatniKomunikat().startsWith(QStringLiteral("Punktowo: łamana z 2 punktów (było ")));
+
+    // The end vertex dragged down 80 px in the point edit, then "Gotowe".
+    zMenuKreski(QPoint(500, 301), QStringLiteral("edytuj"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strona->pisak().pisak().edytowana().has_value(); }, 5000));
+    auto* gotowe = strona->findChild<QPushButton*>(QStringLiteral("gotowePunkty"));
+    ASSERT_TRUE(gotowe);
+    EXPECT_TRUE(gotowe->isVisible());
+    const QPointF cel = pdfW(QPoint(700, 380));
+    przeciagnij({QPoint(700, 300), QPoint(702, 320), QPoint(700, 350), QPoint(700, 380)});
+    QTest::mouseClick(gotowe, Qt::LeftButton);
+    EXPECT_FALSE(strona->pisak().pisak().edytowana());
+    const Stroke koncowa = kreski().back();
+    ASSERT_EQ(koncowa.pts.size(), 4u);
+    EXPECT_NEAR(koncowa.pts[2], cel.x(), 1.0);
+    EXPECT_NEAR(koncowa.pts[3], cel.y(), 1.0);
+
+    // Closed at once, before the quiet-time commit: the closing writes it all before the lock goes.
+    EXPECT_TRUE(zatwierdzone.empty());
+    QElapsedTimer zegar;
+    zegar.start();
+    strona.reset();
+    EXPECT_LT(zegar.elapsed(), 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zwolniona; }, 20000));
+    const QList<Stroke> dysk = loadPlanStrokes(pdf);
+    ASSERT_EQ(int(dysk.size()), bylo + 1);
+    EXPECT_EQ(dysk.back().id, narysowana.id);
+    EXPECT_EQ(dysk.back().nazwa, QStringLiteral("WL-1 zasilanie"));
+    EXPECT_EQ(dysk.back().pts, koncowa.pts);
+    ASSERT_FALSE(zatwierdzone.empty());
+    EXPECT_EQ(zatwierdzone.back().back(), koncowa);
+    EXPECT_FALSE(skoroszyt().isEmpty());
+}
+
+TEST_F(PisakNaPlanie, PunktowoKropkaGumkaICofanie)
+{
+    otworz();
+    const int bylo = int(kreski().size());
+    strona->wybierzZMenuPisaka(QStringLiteral("punktowo"));
+    ASSERT_TRUE(strona->stan().tryby.pisak && strona->stan().tryby.punktowo);
+    // Three vertices 450 ms apart, then a second tap on the last one finishes the polyline.
+    for (QPoint p : {QPoint(300, 500), QPoint(400, 520), QPoint(500, 480)}) {
+        QTest::mouseClick(vp(), Qt::LeftButton, {}, p);
+        QTest::qWait(450);
+    }
+    EXPECT_TRUE(strona->pasek().zakonczLamana->isVisible());
+    EXPECT_EQ(strona->wpisyMenuPisaka().size(), 3);
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(500, 480));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(501, 480));
+    ASSERT_EQ(int(kreski().size()), bylo + 1);
+    EXPECT_EQ(liczbaPunktow(kreski().back().pts), 3);
+    EXPECT_EQ(ostatniKomunikat(), QStringLiteral("Punktowo: łamana z 3 punktów"));
+    EXPECT_FALSE(strona->pasek().zakonczLamana->isVisible());
+
+    // Free-hand: a tap is a dot.
+    strona->wybierzZMenuPisaka(QStringLiteral("odreczny"));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(800, 600));
+    ASSERT_EQ(int(kreski().size()), bylo + 2);
+    EXPECT_EQ(kreski().back().pts.size(), 2u);
+
+    // The eraser takes the polyline touched near its middle vertex.
+    const int64_t lamana = kreski()[bylo].id;
+    strona->wybierzZMenu(QStringLiteral("erase"));
+    ASSERT_TRUE(strona->stan().tryby.gumka);
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(400, 525));
+    ASSERT_EQ(int(kreski().size()), bylo + 1);
+    for (const Stroke& s : kreski())
+        EXPECT_NE(s.id, lamana);
+    // Ctrl+Z brings it back, the menu's undo takes the highest id (the dot).
+    QTest::keyClick(vp(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(int(kreski().size()), bylo + 2);
+    strona->wybierzZMenu(QStringLiteral("undo"));
+    ASSERT_EQ(int(kreski().size()), bylo + 1);
+    EXPECT_EQ(kreski().back().id, lamana);
+    EXPECT_EQ(int(loadPlanStrokes(pdf).size()), bylo + 1);
+}
+} // namespace

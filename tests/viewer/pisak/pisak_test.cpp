@@ -1,0 +1,285 @@
+// The pen's operations on a plan in memory: what ends up among the plan's strokes, with which
+// ids and points, and the messages, for each gesture of both sub-modes and the line operations.
+
+#include "falszywy_plan_pisaka.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+PunktyKreski pts(const FalszywyPlanPisaka& p, int i)
+{
+    return p.kreski()[i].pts;
+}
+
+TEST(Pisak, OdrecznyKropkaIProstaZShiftem)
+{
+    FalszywyPlanPisaka plan;
+    Pisak pisak(plan);
+    // A tap: one point, the current colour and width, the next id.
+    plan.plan.dane.licznikRysunkow = 41;
+    pisak.inkKropka(2, {10, 20});
+    ASSERT_EQ(plan.kreski().size(), 1);
+    EXPECT_EQ(plan.kreski()[0].id, 42);
+    EXPECT_EQ(plan.kreski()[0].page, 2);
+    EXPECT_EQ(plan.kreski()[0].color, 0xFFD32F2F);
+    EXPECT_EQ(plan.kreski()[0].width, 0.7);
+    EXPECT_EQ(pts(plan, 0), (PunktyKreski{10, 20}));
+    EXPECT_EQ(plan.plan.dane.licznikRysunkow, 42);
+
+    // Moves closer than 0.4 square points to the last point are dropped.
+    pisak.inkStart(1, {0, 0}, false);
+    EXPECT_FALSE(pisak.inkUpdate({0.5, 0.3}));  // 0.34
+    EXPECT_TRUE(pisak.inkUpdate({0.6, 0.3}));   // 0.45
+    EXPECT_TRUE(pisak.inkUpdate({5, 5}));
+    EXPECT_TRUE(plan.kreski().size() == 1);     // nothing on the plan before the end
+    pisak.inkEnd();
+    EXPECT_EQ(pts(plan, 1), (PunktyKreski{0, 0, 0.6, 0.3, 5, 5}));
+
+    // Shift held at the start: exactly two points, the second following the pointer.
+    pisak.inkStart(1, {0, 0}, true);
+    for (int i = 1; i < 30; ++i)
+        pisak.inkUpdate({i * 3.0, i * 1.0});
+    pisak.inkEnd();
+    EXPECT_EQ(pts(plan, 2), (PunktyKreski{0, 0, 87, 29}));
+    // The flag does not outlive its stroke.
+    pisak.inkStart(1, {0, 0}, false);
+    pisak.inkUpdate({5, 0});
+    pisak.inkUpdate({10, 0});
+    pisak.inkEnd();
+    EXPECT_EQ(liczbaPunktow(pts(plan, 3)), 3);
+}
+
+TEST(Pisak, PunktowoPodwojneDotkniecieIRegulaPoltoraPunktu)
+{
+    struct P {
+        qint64 odstepMs;
+        double odstepPt;
+        int kresek;       // strokes on the plan after the second tap
+        int wierzcholkow; // vertices under construction after it
+    } przypadki[] = {
+        {300, 10, 1, 0},   // double tap: finished
+        {450, 10, 0, 2},   // too slow: a vertex
+        {450, 1.2, 0, 1},  // too slow and closer than 1.5 pt: ignored
+        {300, 13, 0, 2},   // too far for a double tap
+        {-5, 1, 0, 1},     // a clock that went back is no double tap
+    };
+    for (const P& p : przypadki) {
+        FalszywyPlanPisaka plan;
+        Pisak pisak(plan);
+        pisak.punktowoTap(1, {100, 100}, 1000);
+        pisak.punktowoTap(1, {100 + p.odstepPt, 100}, 1000 + p.odstepMs);
+        EXPECT_EQ(plan.kreski().size(), p.kresek) << p.odstepMs << " " << p.odstepPt;
+        EXPECT_EQ(pisak.wierzcholkiLamanej(), p.wierzcholkow) << p.odstepMs << " " << p.odstepPt;
+    }
+
+    FalszywyPlanPisaka plan;
+    Pisak pisak(plan);
+    pisak.punktowoTap(1, {0, 0}, 0);
+    pisak.punktowoTap(1, {50, 0}, 1000);
+    // A drag: rubber band from the last vertex, the release adds a vertex.
+    pisak.punktowoStart(1, {50, 0});
+    pisak.punktowoRuch({70, 30});
+    ASSERT_TRUE(pisak.gumkaKoniec());
+    EXPECT_EQ(*pisak.gumkaKoniec(), QPointF(70, 30));
+    pisak.punktowoPuszczono({80, 40});
+    EXPECT_FALSE(pisak.gumkaKoniec());
+    EXPECT_EQ(pisak.wierzcholkiLamanej(), 3);
+    pisak.punktowoZakoncz(false);
+    ASSERT_EQ(plan.kreski().size(), 1);
+    EXPECT_EQ(pts(plan, 0), (PunktyKreski{0, 0, 50, 0, 80, 40}));
+    EXPECT_EQ(plan.komunikaty.last(), QStringLiteral("Punktowo: łamana z 3 punktów"));
+    // One vertex: a dot; quietly: no message.
+    pisak.punktowoTap(1, {5, 5}, 5000);
+    pisak.punktowoZakoncz(false);
+    EXPECT_EQ(plan.komunikaty.last(), QStringLiteral("Punktowo: kropka"));
+    pisak.punktowoTap(1, {9, 9}, 9000);
+    const auto ile = plan.komunikaty.size();
+    pisak.punktowoZakoncz(true);
+    EXPECT_EQ(plan.komunikaty.size(), ile);
+    EXPECT_EQ(plan.kreski().size(), 3);
+    // Nothing under construction: finishing adds nothing.
+    pisak.punktowoZakoncz(false);
+    EXPECT_EQ(plan.kreski().size(), 3);
+}
+
+TEST(Pisak, GumkaCofnijIUsuwanie)
+{
+    FalszywyPlanPisaka plan;
+    Pisak pisak(plan);
+    plan.dodaj(1, {0, 0, 100, 0});      // A
+    plan.dodaj(1, {0, 10, 100, 10});    // B
+    plan.dodaj(1, {0, 500, 100, 500});  // C
+    // Between A and B at equal distance: A, first in the list, goes.
+    EXPECT_TRUE(pisak.inkEraseAt(1, {50, 5}, 2.0));
+    ASSERT_EQ(plan.kreski().size(), 2);
+    EXPECT_EQ(plan.kreski()[0].id, 2);
+    // 16 px at 2 px/pt is 8 pt: 8 pt away is not close enough.
+    EXPECT_FALSE(pisak.inkEraseAt(1, {50, 18}, 2.0));
+    EXPECT_FALSE(pisak.inkEraseAt(2, {50, 10}, 2.0));
+    EXPECT_EQ(plan.kreski().size(), 2);
+
+    // Undo after straightening A' (a converted stroke keeps its id): C, the highest id, goes.
+    FalszywyPlanPisaka p2;
+    Pisak pisak2(p2);
+    PunktyKreski slad;
+    for (int i = 0; i < 20; ++i)
+        slad.insert(slad.end(), {i * 5.0, 0});
+    p2.dodaj(1, slad);
+    p2.dodaj(1, {0, 50, 10, 50});
+    p2.dodaj(1, {0, 90, 10, 90});
+    pisak2.kreskaPunktowo(1);
+    EXPECT_EQ(liczbaPunktow(pts(p2, 0)), 2);
+    pisak2.inkUndo();
+    ASSERT_EQ(p2.kreski().size(), 2);
+    EXPECT_EQ(p2.kreski()[0].id, 1);
+    EXPECT_EQ(p2.kreski()[1].id, 2);
+
+    // Clearing one page, then all; the messages say what happened.
+    FalszywyPlanPisaka p3;
+    Pisak pisak3(p3);
+    p3.dodaj(1, {0, 0});
+    p3.dodaj(2, {0, 0});
+    p3.dodaj(2, {1, 1});
+    EXPECT_EQ(pisak3.clearStrokes(3), 0);
+    EXPECT_EQ(p3.komunikaty.last(), QStringLiteral("Strona 3 nie ma rysunków"));
+    EXPECT_EQ(pisak3.clearStrokes(2), 2);
+    EXPECT_EQ(p3.komunikaty.last(), QStringLiteral("Usunięto 2 rys. ze strony 2"));
+    EXPECT_EQ(pisak3.clearStrokes(std::nullopt), 1);
+    EXPECT_EQ(p3.komunikaty.last(), QStringLiteral("Usunięto 1 rys. z całego planu"));
+    EXPECT_TRUE(p3.kreski().isEmpty());
+    EXPECT_EQ(pisak3.clearStrokes(std::nullopt), 0);
+    EXPECT_EQ(p3.komunikaty.last(), QStringLiteral("Brak rysunków w planie"));
+    pisak3.inkUndo();  // nothing to undo: nothing happens
+    EXPECT_EQ(p3.historia.size(), 2u);
+}
+
+TEST(Pisak, ZepsuteKreskiZostajaNietkniete)
+{
+    // Odd counts, NaN and missing pages are kept as they are and never hit.
+    FalszywyPlanPisaka plan;
+    Pisak pisak(plan);
+    plan.dodaj(1, {0, 0, 100, 0, 7});
+    plan.dodaj(1, {std::numeric_limits<double>::quiet_NaN(), 0, 100, 0});
+    plan.dodaj(500, {0, 0, 100, 0});
+    EXPECT_FALSE(pisak.inkEraseAt(1, {50, 0}, 1));
+    EXPECT_FALSE(pisak.inkKursorRuch(1, {50, 0}, UkladStrony(600, 800, 0, 1), false));
+    pisak.kreskaPunktowo(1);
+    EXPECT_EQ(pts(plan, 0).size(), 5u);
+    EXPECT_EQ(plan.kreski().size(), 3);
+}
+
+TEST(Pisak, UsunINazwijIPrzywroc)
+{
+    FalszywyPlanPisaka plan;
+    Pisak pisak(plan);
+    plan.dodaj(1, {0, 0, 10, 0}, QStringLiteral("WL-1"));
+    plan.dodaj(1, {0, 5, 10, 5});
+    const auto usunieta = pisak.kreskaUsun(1);
+    ASSERT_TRUE(usunieta);
+    EXPECT_EQ(plan.komunikaty.last(), QStringLiteral("Kreskę usunięto"));
+    pisak.kreskaPrzywroc(*usunieta);
+    ASSERT_EQ(plan.kreski().size(), 2);
+    EXPECT_EQ(plan.kreski()[1], *usunieta);  // at the end, with its id, name and points
+
+    pisak.kreskaNazwij(2, QStringLiteral("  kabel 3x2,5  "));
+    EXPECT_EQ(plan.kreski()[0].nazwa, QStringLiteral("kabel 3x2,5"));
+    EXPECT_EQ(plan.komunikaty.last(), QStringLiteral("Linia nazwana „kabel 3x2,5”"));
+    const auto ile = plan.historia.size();
+    pisak.kreskaNazwij(2, QStringLiteral("kabel 3x2,5 "));  // unchanged: nothing done
+    EXPECT_EQ(plan.historia.size(), ile);
+    pisak.kreskaNazwij(2, {});
+    EXPECT_EQ(plan.komunikaty.last(), QStringLiteral("Nazwa zdjęta"));
+
+    pisak.kreskaPunktowo(2);
+    EXPECT_EQ(plan.komunikaty.last(), QStringLiteral("Ta kreska to już łamana — 2 punktów"));
+}
+
+TEST(Pisak, EdycjaPunktow)
+{
+    FalszywyPlanPisaka plan;
+    Pisak pisak(plan);
+    plan.dodaj(1, {0, 0, 100, 0, 100, 100});
+    pisak.kreskaEdycjaStart(1);
+    ASSERT_EQ(pisak.edytowana(), 1);
+    // 22 px at 2 px/pt: 11 pt.
+    pisak.kreskaPunktStart(1, {112, 0}, 2);
+    EXPECT_EQ(pisak.trzymany(), -1);
+    pisak.kreskaPunktStart(1, {105, 5}, 2);
+    EXPECT_EQ(pisak.trzymany(), 1);
+    pisak.kreskaPunktRuch({120, 30});
+    EXPECT_EQ(pisak.punktyWidoczne(plan.kreski()[0]), (PunktyKreski{0, 0, 120, 30, 100, 100}));
+    EXPECT_EQ(pts(plan, 0), (PunktyKreski{0, 0, 100, 0, 100, 100}));  // the plan changes on release
+    pisak.kreskaPunktKoniec();
+    EXPECT_EQ(pts(plan, 0), (PunktyKreski{0, 0, 120, 30, 100, 100}));
+    pisak.kreskaPunktStart(1, {0, 0}, 2);
+    pisak.kreskaPunktRuch({-10, -10});
+    pisak.kreskaPunktKoniec();
+    // "Cofnij zmiany": the points as they were when the edit started.
+    pisak.kreskaEdycjaZamknij(true);
+    EXPECT_EQ(pts(plan, 0), (PunktyKreski{0, 0, 100, 0, 100, 100}));
+    EXPECT_EQ(plan.komunikaty.last(), QStringLiteral("Zmiany punktów cofnięte"));
+    EXPECT_FALSE(pisak.edytowana());
+    // "Gotowe" keeps the moves.
+    pisak.kreskaEdycjaStart(1);
+    pisak.kreskaPunktStart(1, {100, 100}, 2);
+    pisak.kreskaPunktRuch({90, 90});
+    pisak.kreskaPunktKoniec();
+    pisak.kreskaEdycjaZamknij(false);
+    EXPECT_EQ(pts(plan, 0), (PunktyKreski{0, 0, 100, 0, 90, 90}));
+    // Each release was one command: undo walks back through them.
+    plan.cofnij();
+    EXPECT_EQ(pts(plan, 0), (PunktyKreski{0, 0, 100, 0, 100, 100}));
+}
+
+TEST(Pisak, HoverTylkoPrzyKresce)
+{
+    FalszywyPlanPisaka plan;
+    Pisak pisak(plan);
+    plan.dodaj(1, {0, 0, 100, 0});
+    const UkladStrony u(600, 800, 0, 1);
+    EXPECT_TRUE(pisak.inkKursorRuch(1, {50, 10}, u, false));
+    EXPECT_FALSE(pisak.inkKursorRuch(1, {51, 10}, u, false));  // moved less than 1.5 pt
+    EXPECT_TRUE(pisak.inkKursorRuch(1, {53, 10}, u, false));
+    EXPECT_TRUE(pisak.inkKursorRuch(1, {50, 30}, u, false));  // nothing within 18 px: cleared
+    EXPECT_FALSE(pisak.hover());
+    pisak.inkKursorRuch(1, {50, 10}, u, false);
+    EXPECT_TRUE(pisak.inkKursorRuch(1, {50, 10}, u, true));  // the eraser clears it
+    EXPECT_FALSE(pisak.hover());
+}
+
+TEST(Pisak, SkalaZDwochPunktow)
+{
+    SkalaZOdcinka s;
+    QString k;
+    s.skalaStart();
+    EXPECT_FALSE(s.skalaDotknij(2, {0, 0}, &k));
+    EXPECT_EQ(k, QStringLiteral("Skala: teraz drugi koniec odcinka"));
+    EXPECT_FALSE(s.skalaDotknij(3, {100, 0}, &k));
+    EXPECT_EQ(k, QStringLiteral("Odcinek wskazujesz na stronie 2 — anuluj, żeby zacząć na innej stronie"));
+    EXPECT_EQ(s.punkty().size(), 1);
+    // 1.5 pt: too short; the picking goes on with no points.
+    EXPECT_TRUE(s.skalaDotknij(2, {1.5, 0}, &k));
+    EXPECT_FALSE(s.skalaZmierz(&k));
+    EXPECT_EQ(k, QStringLiteral("Odcinek jest za krótki — dotknij dwóch różnych punktów"));
+    EXPECT_TRUE(s.trwa());
+    EXPECT_TRUE(s.punkty().isEmpty());
+    s.skalaDotknij(3, {0, 0}, &k);
+    EXPECT_TRUE(s.skalaDotknij(3, {283.465, 0}, &k));
+    EXPECT_DOUBLE_EQ(*s.skalaZmierz(&k), 283.465);
+    const auto skala = s.skalaWynik(10.0, &k);
+    ASSERT_TRUE(skala);
+    EXPECT_DOUBLE_EQ(*skala, 28.3465);
+    EXPECT_EQ(k, QStringLiteral("Skala ustawiona — Skala 1:100 · 1 cm = 1 m · 28,3 pt/m"));
+    EXPECT_FALSE(s.trwa());
+    s.skalaStart();
+    s.skalaDotknij(1, {0, 0}, &k);
+    s.skalaDotknij(1, {50, 0}, &k);
+    EXPECT_FALSE(s.skalaWynik(std::nullopt, &k));
+    EXPECT_EQ(k, QStringLiteral("Skalowanie przerwane — skala bez zmian"));
+    EXPECT_EQ(s.skalaAnuluj(), QStringLiteral("Skalowanie anulowane"));
+}
+} // namespace
