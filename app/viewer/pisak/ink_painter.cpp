@@ -208,6 +208,17 @@ void InkPainter::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
         }
     }
 
+    // The scale's points and the segment between them while they are being picked.
+    if (skala_ && skala_->trwa() && skala_->strona() == strona && !skala_->punkty().isEmpty()) {
+        const QColor niebieski(0x0D, 0x47, 0xA1);
+        if (skala_->punkty().size() == 2) {
+            p.setPen(QPen(niebieski, 1.5, Qt::DashLine));
+            p.drawLine(t.map(skala_->punkty()[0]), t.map(skala_->punkty()[1]));
+        }
+        for (const QPointF& q : skala_->punkty())
+            celownik(p, t.map(q), niebieski, true);
+    }
+
     // One length bubble: the stroke being drawn, else the held vertex, else the hover point.
     std::optional<QPointF> gdzie;
     double dlugosc = 0;

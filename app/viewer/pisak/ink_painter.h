@@ -14,8 +14,8 @@
 
 class InkPainter : public WarstwaStrony {
 public:
-    InkPainter(const PlanPisaka& plan, const Pisak& pisak, const TrybyWidoku& tryby)
-        : plan_(plan), pisak_(pisak), tryby_(tryby)
+    InkPainter(const PlanPisaka& plan, const Pisak& pisak, const TrybyWidoku& tryby, const SkalaZOdcinka* skala = nullptr)
+        : plan_(plan), pisak_(pisak), tryby_(tryby), skala_(skala)
     {
     }
 
@@ -46,6 +46,7 @@ private:
     const PlanPisaka& plan_;
     const Pisak& pisak_;
     const TrybyWidoku& tryby_;
+    const SkalaZOdcinka* skala_;
     QHash<int64_t, Sciezka> pamiec_;
 };
 

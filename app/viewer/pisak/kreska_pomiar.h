@@ -2,7 +2,7 @@
 // Lengths, positions and texts of ink strokes as measured lines, on flat point lists
 // (x0, y0, x1, y1, … in stored coordinates), and the plan's scale. No state, no screen.
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 #include "app/viewer/uklad_strony.h"
 
 #include <QList>

@@ -27,7 +27,7 @@ std::optional<double> skalaDialog(QWidget* rodzic, double odcinekPt);
 
 // ---- the lines list "Rysunki pisakiem" ----
 
-#include "app/plan/rekordy.h"
+#include "app/model/rekordy.h"
 
 #include <QDialog>
 

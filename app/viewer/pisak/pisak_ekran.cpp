@@ -21,7 +21,7 @@ const QColor kAkcent(0x15, 0x65, 0xC0);
 
 PisakEkranu::PisakEkranu(QWidget* ekran, QWidget* cialo, ViewerPageState& stan, WidokStron& widok, QObject* parent)
     : QObject(parent), ekran_(ekran), cialo_(cialo), stan_(stan), widok_(widok), pisak_(*this),
-      painter_(*this, pisak_, stan.tryby)
+      painter_(*this, pisak_, stan.tryby, &skala_)
 {
     zegar_.start();
     baner_ = new QFrame(cialo);
@@ -137,9 +137,16 @@ void PisakEkranu::rozpocznijCiagniecie()
 bool PisakEkranu::zdarzenie(const ZdarzenieStrony& z)
 {
     const TrybyWidoku& t = stan_.tryby;
+    using R = RodzajZdarzenia;
+    if (t.skalowanie && skala_.trwa()) {
+        // The scale's two points: taps only, not snapped; presses are left to the view.
+        if (z.rodzaj != R::Stukniecie || z.przycisk != Qt::LeftButton || z.strona <= 0 || !z.naStronie)
+            return false;
+        skalaDotknij(z.strona, z.punkt);
+        return true;
+    }
     if (!t.pisak)
         return false;
-    using R = RodzajZdarzenia;
     switch (z.rodzaj) {
     case R::Wcisniecie:
         if (z.przycisk != Qt::LeftButton || z.strona <= 0 || !z.naStronie)
@@ -315,6 +322,8 @@ void PisakEkranu::skutek(Skutek s, const SkutkiPrzelaczenia&)
 
 void PisakEkranu::trybyZmienione(const TrybyWidoku& t)
 {
+    if (!t.skalowanie && skala_.trwa())
+        skala_.skalaAnuluj();  // another mode took over: the points go quietly
     if (!t.pisak && gest_ != Gest::Brak) {
         // The pen went off in the middle of a gesture: what was drawn stays.
         if (gest_ == Gest::Ciagnie && !t.punktowo && !pisak_.edytowana())
@@ -543,4 +552,59 @@ void PisakEkranu::skokDoKreski(int64_t id)
     } catch (const std::exception& e) {
         komunikat(QStringLiteral("Nie udało się przejść do ") + opis + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
+}
+
+// ---- the scale ----
+
+void PisakEkranu::skalaStart()
+{
+    if (przelacz)
+        przelacz(Przelaczenie::Skalowanie);
+    const QString tekst = skala_.skalaStart();
+    odswiez();
+    if (!ekran_)
+        return;
+    QPointer<PisakEkranu> self(this);
+    ::komunikat(ekran_, tekst, 8000, AkcjaKomunikatu{QStringLiteral("Anuluj"), [self] {
+                    if (self)
+                        self->skalaAnuluj();
+                }});
+}
+
+void PisakEkranu::skalaAnuluj()
+{
+    stan_.tryby.skalowanie = false;
+    komunikat(skala_.skalaAnuluj());
+    odswiez();
+}
+
+void PisakEkranu::skalaDotknij(int strona, QPointF p)
+{
+    QString tekst;
+    const bool pelny = skala_.skalaDotknij(strona, p, &tekst);
+    odswiez();
+    if (!pelny) {
+        komunikat(tekst);
+        return;
+    }
+    pozniej([this] { skalaZmierz(); });
+}
+
+void PisakEkranu::skalaZmierz()
+{
+    QString tekst;
+    const auto d = skala_.skalaZmierz(&tekst);
+    if (!d) {
+        if (!tekst.isEmpty())
+            komunikat(tekst);
+        odswiez();
+        return;
+    }
+    const std::optional<double> m = skalaDialog(ekran_, *d);
+    const std::optional<double> nowa = skala_.skalaWynik(m, &tekst);
+    stan_.tryby.skalowanie = false;
+    if (nowa)
+        wykonaj(ustawSkale(*nowa));
+    komunikat(tekst);
+    odswiezWszystko();
 }

@@ -65,6 +65,12 @@ public:
     void showKreski();
     void skokDoKreski(int64_t id);
 
+    // The plan's scale from two points of a segment of known length, picked in the rooms mode:
+    // while it runs, taps on the pages go here first.
+    void skalaStart();
+    void skalaAnuluj();
+    const SkalaZOdcinka& skalowanie() const { return skala_; }
+
     // A mode switch the pen asks the screen for (colour and width put the pen on).
     std::function<void(Przelaczenie)> przelacz;
 
@@ -78,6 +84,8 @@ private:
     void rozpocznijCiagniecie();
     void dlugiDotykPlan(const ZdarzenieStrony& z);
     void kreskaMenu(const ZdarzenieStrony& z);
+    void skalaDotknij(int strona, QPointF p);
+    void skalaZmierz();
     void pozniej(std::function<void()> f);
     void odswiezWszystko();
     void ulozBaner();
@@ -88,6 +96,7 @@ private:
     ViewerPageState& stan_;
     WidokStron& widok_;
     Pisak pisak_;
+    SkalaZOdcinka skala_;
     InkPainter painter_;
     QElapsedTimer zegar_;
     QFrame* baner_ = nullptr;

@@ -8,6 +8,7 @@
 #include "app/plan/plan_pliki.h"
 #include "app/reports/pisarz_skoroszytu.h"
 #include "app/viewer/pasek_planu_ekran.h"
+#include "app/viewer/pisak/pisak_dialog.h"
 #include "app/viewer/pisak/pisak_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
@@ -21,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -89,7 +92,7 @@ protected:
     {
         UslugiPlanu u;
         u.pisarze.push_back(std::make_shared<PisarzSkoroszytu>());
-        u.pisarze.push_back(pisarz([this](const MigawkaPlanu& m) { zatwierdzone.push_back(m.plan.dane.strokes); }));
+        u.pisarze.push_back(pisarz([z = zatwierdzone](const MigawkaPlanu& m) { z->push_back(m.plan.dane.strokes); }));
         strona = std::make_unique<ViewerPage>(pdf, std::make_unique<Blokada>(&zwolniona), std::move(u));
         strona->resize(1200, 800);
         strona->show();
@@ -99,7 +102,15 @@ protected:
         }, 10000));
         // Whatever the opening committed is not this test's business.
         QTest::qWait(50);
-        zatwierdzone.clear();
+        zatwierdzone->clear();
+    }
+    // The screen's closing writes run on after it is gone: the test ends when they have.
+    void TearDown() override
+    {
+        if (!strona)
+            return;
+        strona.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return zwolniona; }, 20000));
     }
 
     WidokStron& widok() { return strona->widok(); }
@@ -111,7 +122,11 @@ protected:
         return t ? t->punkt : QPointF();
     }
     const QList<Stroke>& kreski() { return strona->stan().plan()->dane.strokes; }
-    QString ostatniKomunikat() { return pasekKomunikatu(strona.get())->tekst(); }
+    QString ostatniKomunikat()
+    {
+        const PasekKomunikatu* p = pasekKomunikatu(strona.get());
+        return p ? p->tekst() : QString();
+    }
     void wlaczPisak()
     {
         QTest::mouseClick(strona->pasek().pisak, Qt::LeftButton);
@@ -147,7 +162,7 @@ protected:
     QTemporaryDir dir;
     QString pdf;
     bool zwolniona = false;
-    std::vector<QList<Stroke>> zatwierdzone;
+    std::shared_ptr<std::vector<QList<Stroke>>> zatwierdzone = std::make_shared<std::vector<QList<Stroke>>>();
     std::unique_ptr<ViewerPage> strona;
 };
 
@@ -171,7 +186,7 @@ TEST_F(PisakNaPlanie, RysowanieNazwaProstowanieIPunktTrafiajaNaDyskPoZamknieciu)
     EXPECT_EQ(narysowana.color, 0xFFD32F2F);
     // The JSON at once; the commit waits for a quiet while.
     ASSERT_EQ(int(loadPlanStrokes(pdf).size()), bylo + 1);
-    EXPECT_TRUE(zatwierdzone.empty());
+    EXPECT_TRUE(zatwierdzone->empty());
 
     // Named through the line menu.
     gdyDialog(QStringLiteral("nazwaLinii"), [](QDialog* d) {
@@ -203,7 +218,7 @@ TEST_F(PisakNaPlanie, RysowanieNazwaProstowanieIPunktTrafiajaNaDyskPoZamknieciu)
     EXPECT_NEAR(koncowa.pts[3], cel.y(), 1.0);
 
     // Closed at once, before the quiet-time commit: the closing writes it all before the lock goes.
-    EXPECT_TRUE(zatwierdzone.empty());
+    EXPECT_TRUE(zatwierdzone->empty());
     QElapsedTimer zegar;
     zegar.start();
     strona.reset();
@@ -214,8 +229,8 @@ TEST_F(PisakNaPlanie, RysowanieNazwaProstowanieIPunktTrafiajaNaDyskPoZamknieciu)
     EXPECT_EQ(dysk.back().id, narysowana.id);
     EXPECT_EQ(dysk.back().nazwa, QStringLiteral("WL-1 zasilanie"));
     EXPECT_EQ(dysk.back().pts, koncowa.pts);
-    ASSERT_FALSE(zatwierdzone.empty());
-    EXPECT_EQ(zatwierdzone.back().back(), koncowa);
+    ASSERT_FALSE(zatwierdzone->empty());
+    EXPECT_EQ(zatwierdzone->back().back(), koncowa);
     EXPECT_FALSE(skoroszyt().isEmpty());
 }
 
@@ -260,5 +275,91 @@ TEST_F(PisakNaPlanie, PunktowoKropkaGumkaICofanie)
     ASSERT_EQ(int(kreski().size()), bylo + 1);
     EXPECT_EQ(kreski().back().id, lamana);
     EXPECT_EQ(int(loadPlanStrokes(pdf).size()), bylo + 1);
+}
+
+TEST_F(PisakNaPlanie, SkalaZDwochPunktowZapisujeSieWJsonie)
+{
+    otworz();
+    strona->pisak().skalaStart();
+    ASSERT_TRUE(strona->stan().tryby.skalowanie && strona->stan().tryby.trybPomieszczen);
+    const QPointF a = pdfW(QPoint(300, 400));
+    const QPointF b = pdfW(QPoint(700, 400));
+    const double d = std::hypot(b.x() - a.x(), b.y() - a.y());
+    // Letters first: the dialog stays with its error; then a length with a comma.
+    bool blad = false;
+    gdyDialog(QStringLiteral("dlugoscOdcinka"), [&](QDialog* dlg) {
+        auto* pole = dlg->findChild<QLineEdit*>(QStringLiteral("dlugosc"));
+        pole->setText(QStringLiteral("abc"));
+        dlg->findChild<QPushButton*>(QStringLiteral("ustawSkale"))->click();
+        auto* l = dlg->findChild<QLabel*>(QStringLiteral("blad"));
+        blad = dlg->isVisible() && l->isVisible() && l->text() == QStringLiteral("Podaj liczbę większą od zera");
+        pole->setText(QStringLiteral("-3,42"));
+        dlg->findChild<QPushButton*>(QStringLiteral("ustawSkale"))->click();
+    });
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(300, 400));
+    EXPECT_EQ(ostatniKomunikat(), QStringLiteral("Skala: teraz drugi koniec odcinka"));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(700, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strona->stan().tryby.skalowanie; }, 10000));
+    EXPECT_TRUE(blad);
+    ASSERT_TRUE(strona->stan().plan()->dane.skalaPtNaMetr);
+    EXPECT_NEAR(*strona->stan().plan()->dane.skalaPtNaMetr, d / 3.42, 1e-9);
+    EXPECT_TRUE(ostatniKomunikat().startsWith(QStringLiteral("Skala ustawiona — Skala 1:")));
+    QFile f(notesJson(pdf));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\"skala_pt_na_metr\""));
+}
+
+TEST_F(PisakNaPlanie, ListaRysunkowSzukaIPrzechodziDoLinii)
+{
+    otworz();
+    auto dodaj = [&](int stronaKreski, std::vector<double> pts, const QString& nazwa) {
+        Stroke s;
+        s.id = strona->stan().plan()->dane.licznikRysunkow + 1;
+        s.page = stronaKreski;
+        s.pts = std::move(pts);
+        s.color = 0xFF2E7D32;
+        s.width = 1.4;
+        s.nazwa = nazwa;
+        strona->stan().sesja().wykonaj(dodajRysunek(s));
+        return s.id;
+    };
+    const int64_t bez = dodaj(1, {100, 100, 200, 100}, {});
+    const int64_t wl = dodaj(1, {300, 300, 400, 300, 400, 400}, QStringLiteral("WL-3"));
+    const int64_t brak = dodaj(500, {10, 10, 20, 20}, QStringLiteral("Na stronie 500"));
+    QVector<int64_t> wszystkie, szukane;
+    QString pusto;
+    gdyDialog(QStringLiteral("kreskiLista"), [&](QDialog* d) {
+        auto* l = static_cast<KreskiDialog*>(d);
+        wszystkie = l->ids();
+        l->szukaj()->setText(QStringLiteral("wl-3"));
+        szukane = l->ids();
+        l->szukaj()->setText(QStringLiteral("zzz"));
+        for (QLabel* e : l->findChildren<QLabel*>())
+            if (e->isVisibleTo(l) && e->text().startsWith(QStringLiteral("Nic nie pasuje")))
+                pusto = e->text();
+        l->szukaj()->clear();
+        // "Pokaż na planie" of the WL-3 row.
+        for (int i = 0; i < l->lista()->count(); ++i) {
+            if (l->lista()->item(i)->data(Qt::UserRole).toLongLong() != wl)
+                continue;
+            for (QPushButton* b : l->lista()->itemWidget(l->lista()->item(i))->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Pokaż na planie"))
+                    b->click();
+        }
+    });
+    strona->wybierzZMenu(QStringLiteral("kreski"));
+    // Named first (page 1 before page 500), then the unnamed one.
+    QVector<int64_t> moje;
+    for (int64_t id : wszystkie)
+        if (id == wl || id == brak || id == bez)
+            moje << id;
+    EXPECT_EQ(moje, (QVector<int64_t>{wl, brak, bez}));
+    EXPECT_EQ(szukane, (QVector<int64_t>{wl}));
+    EXPECT_EQ(pusto, QStringLiteral("Nic nie pasuje do „zzz”"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ostatniKomunikat() == QStringLiteral("WL-3 — strona 1"); }, 5000));
+    EXPECT_NEAR(widok().zoom(), 2 * widok().zoomDoSzerokosci(1), 1e-9);
+    EXPECT_EQ(strona->pisak().pisak().podswietlona, wl);
+    strona->pisak().skokDoKreski(brak);
+    EXPECT_EQ(ostatniKomunikat(), QStringLiteral("Na stronie 500: brak strony 500 w planie"));
 }
 } // namespace
