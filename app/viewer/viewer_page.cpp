@@ -327,6 +327,16 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     pisak_->przelacz = [this](Przelaczenie pp) { przelaczTryb(static_cast<int>(pp)); };
     widok_->narzedzia().dodaj(pisak_);
     connect(pisak_, &PisakEkranu::zmieniono, this, &ViewerPage::odswiez);
+    // The rooms panel's "Skaluj": the scale from two points, picked in the rooms mode.
+    pomieszczenia_->uzupelnijPanel = [this](ZrodloPanelu& z) {
+        z.skaluj = [self = QPointer<ViewerPage>(this)] {
+            if (!self)
+                return;
+            self->pomieszczenia_->anuluj();
+            self->pisak_->skalaStart();
+        };
+        z.skalaTekst = [this] { return skalaTekst(stan_->plan() ? stan_->plan()->dane.skalaPtNaMetr : std::nullopt); };
+    };
     connect(p->zakonczLamana, &QToolButton::clicked, this, [this] {
         if (stan_->tapGuard.allow(QStringLiteral("zakoncz")))
             pisak_->punktowoZakoncz();

@@ -280,8 +280,20 @@ TEST_F(PisakNaPlanie, PunktowoKropkaGumkaICofanie)
 TEST_F(PisakNaPlanie, SkalaZDwochPunktowZapisujeSieWJsonie)
 {
     otworz();
-    strona->pisak().skalaStart();
-    ASSERT_TRUE(strona->stan().tryby.skalowanie && strona->stan().tryby.trybPomieszczen);
+    // "Skaluj" in the rooms panel of the main menu.
+    strona->wybierzZMenu(QStringLiteral("pomieszczenia"));
+    QPushButton* skaluj = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                if (auto* b = w->findChild<QPushButton*>(QStringLiteral("skaluj")))
+                    skaluj = b;
+        return skaluj != nullptr;
+    }, 5000));
+    ASSERT_TRUE(skaluj->isEnabled());
+    skaluj->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strona->stan().tryby.skalowanie; }, 5000));
+    ASSERT_TRUE(strona->stan().tryby.trybPomieszczen);
     const QPointF a = pdfW(QPoint(300, 400));
     const QPointF b = pdfW(QPoint(700, 400));
     const double d = std::hypot(b.x() - a.x(), b.y() - a.y());
