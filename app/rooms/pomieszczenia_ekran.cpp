@@ -10,6 +10,7 @@
 #include "app/viewer/widok_stron_ekran.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,7 +96,11 @@ PomieszczeniaEkranu::PomieszczeniaEkranu(QWidget* ekran, ViewerPageState& stan, 
         przerysuj();
     });
 
-    paski_ = new QFrame(ekran);
+    // Over the top of the page view, not above it: the plan must not move under the pointer
+    // when a bar comes or goes.
+    QWidget* nad = widok_.parentWidget() ? widok_.parentWidget() : ekran;
+    paski_ = new QFrame(nad);
+    nad->installEventFilter(this);
     paski_->setObjectName(QStringLiteral("paskiPomieszczen"));
     auto* v = new QVBoxLayout(paski_);
     v->setContentsMargins(0, 0, 0, 0);
@@ -610,6 +615,17 @@ void PomieszczeniaEkranu::odswiezPaski()
         przelaczDodawanie_->setText(edycja_.dodawanie() ? QStringLiteral("Przeciągaj") : QStringLiteral("Dodaj wierzchołek"));
     }
     paski_->setVisible(n > 0 || e);
+    if (paski_->isVisible()) {
+        paski_->setGeometry(0, 0, paski_->parentWidget()->width(), paski_->sizeHint().height());
+        paski_->raise();
+    }
+}
+
+bool PomieszczeniaEkranu::eventFilter(QObject* o, QEvent* e)
+{
+    if (paski_ && o == paski_->parentWidget() && e->type() == QEvent::Resize)
+        odswiezPaski();
+    return QObject::eventFilter(o, e);
 }
 
 void PomieszczeniaEkranu::komunikat(const QString& tekst)

@@ -66,6 +66,9 @@ public:
     // The screen's mode switch (vertex editing turns the room mode on).
     std::function<void(Przelaczenie)> przelacz;
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 signals:
     // The rooms or what is shown of them changed (counts and entries on the screen are stale).
     void zmieniono();
@@ -97,7 +100,7 @@ private:
     QPointer<PanelPomieszczen> panel_;
     const QList<Pomieszczenie> brakPlanu_;
 
-    QFrame* paski_ = nullptr;
+    QPointer<QFrame> paski_;  // a child of the view's parent, which may go first
     QFrame* pasekObrysu_ = nullptr;
     QLabel* ikonaObrysu_ = nullptr;
     QLabel* tekstObrysu_ = nullptr;

@@ -259,14 +259,13 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
                 self->wymiana_->pomieszczeniaEksport();
         })->popup(pasek_->wymiana->mapToGlobal(QPoint(0, pasek_->wymiana->height())));
     });
-    // Rooms: a tool of the page view with its bars under the top bar and its panel.
+    // Rooms: a tool of the page view with its bars over the top of the page and its panel.
     pomieszczenia_ = new PomieszczeniaEkranu(this, *stan_, *widok_, this);
     pomieszczenia_->przelacz = [this](Przelaczenie t) { przelaczTryb(static_cast<int>(t)); };
     pomieszczenia_->wczytajJson = [this] { wymiana_->pomieszczeniaImport(); };
     pomieszczenia_->zapiszJson = [this] { wymiana_->pomieszczeniaEksport(); };
     pomieszczenia_->importPdf = [this] { importPomieszczen_->pomieszczenieImport(); };
     widok_->narzedzia().dodaj(pomieszczenia_);
-    l->insertWidget(1, pomieszczenia_->paski());
     connect(pomieszczenia_, &PomieszczeniaEkranu::zmieniono, this, &ViewerPage::odswiez);
     // The installation-type filter: hidden types leave the plan, the list and the export.
     connect(p->filtr, &QToolButton::clicked, this, [this] {

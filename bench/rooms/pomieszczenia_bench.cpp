@@ -1,7 +1,8 @@
 // Rooms at plan scale: the room layer's frame with 300 rooms (500 on the extreme plan) while
 // panning and zooming and after one room changes (target p99 16 ms); snapping a corner among
 // 300 rooms of 40 corners through the index beside the plain scan of every wall (target 2 ms a
-// pointer move); the rooms panel opening with 500 rooms (50 ms) and filtering a key (10 ms).
+// pointer move); the rooms panel opening with 500 rooms (50 ms) and filtering a key (10 ms); a
+// frame with one imported outline of 100,000 corners (16 ms).
 #include "app/rooms/edycja_pomieszczen.h"
 #include "app/rooms/panel_pomieszczen_dialog.h"
 #include "app/rooms/warstwa_pomieszczen.h"
@@ -108,6 +109,36 @@ void BM_KlatkaPrzesuwanieIZoom(benchmark::State& state)
     wpisz(state, ms, 16);
 }
 BENCHMARK(BM_KlatkaPrzesuwanieIZoom)->Arg(300)->Arg(500)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+// An imported outline of 100,000 corners among 299 ordinary rooms, while panning and zooming.
+void BM_KlatkaObrys100kRogow(benchmark::State& state)
+{
+    aplikacja();
+    ObrazPomieszczen o;
+    o.pomieszczenia = pokoje(300, 40);
+    Pomieszczenie& duzy = o.pomieszczenia[150];
+    duzy.pts.clear();
+    const double cx = srodekWielokata(o.pomieszczenia[149].pts).x + 300, cy = 1200;
+    for (int k = 0; k < 100000; ++k) {
+        const double a = 2 * M_PI * k / 100000;
+        const double r = 900 * (0.8 + 0.1 * std::sin(60 * a));
+        duzy.pts.push_back(cx + r * std::cos(a));
+        duzy.pts.push_back(cy + r * std::sin(a));
+    }
+    o.skalaPtNaMetr = 28.3465;
+    QImage ekran(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    WarstwaPomieszczen w;
+    std::vector<double> ms;
+    int krok = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        klatka(ekran, w, o, kadr(krok++));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    wpisz(state, ms, 16);
+}
+BENCHMARK(BM_KlatkaObrys100kRogow)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // The frame after one room changed: renamed, moved corner, recoloured, in turn.
 void BM_KlatkaPoZmianiePokoju(benchmark::State& state)
