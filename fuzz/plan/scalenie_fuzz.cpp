@@ -19,7 +19,7 @@ const QByteArray kLokalny =
     R"({"id":1,"nr":1,"page":1,"x":10.5,"y":20,"text":"#OOG_001=300lx","ts":1},)"
     R"({"id":2,"nr":2,"page":2,"x":1,"y":2,"text":"b","photo":"20240101_101010.jpg","ts":2},)"
     R"({"id":0,"nr":3,"page":1,"x":3,"y":4,"text":"bez id","ts":3}],)"
-    R"("rysunki":[{"id":1,"page":1,"pts":[0,0,5,5],"rgb":255,"w":2}],)"
+    R"("rysunki":[{"id":1,"page":1,"pts":[0,0,5,5],"color":255,"width":2}],)"
     R"("pomieszczenia":[{"id":1,"page":1,"pts":[0,0,100,0,100,100],"opis":"1.01"}]})";
 
 // In memory where the system has such a folder: every merge saves the plan, flushed to disk.

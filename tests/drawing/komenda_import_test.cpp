@@ -179,15 +179,17 @@ TEST(ImportRooms, bledneArgumentyIPliki)
     EXPECT_EQ(importRooms({QStringLiteral("a.pdf"), QStringLiteral("--bez-sensu")}).kod, 2);
     EXPECT_EQ(importRooms({dir.filePath(QStringLiteral("brak.pdf"))}).kod, 1);
     const QString tekst = zapisz(dir.filePath(QStringLiteral("tekst.pdf")), "to nie jest pdf");
-    Wynik w = importRooms({tekst, QStringLiteral("--dry-run")});
-    EXPECT_EQ(w.kod, 0);
-    EXPECT_TRUE(w.wyjscie.contains(QStringLiteral("! To nie jest PDF albo plik jest uszkodzony")));
-    w = importRooms({tekst});
-    EXPECT_EQ(w.kod, 1);
+    // Text under a .pdf name is refused by its header before anything is read, a trial run too.
+    for (const bool proba : {true, false}) {
+        const Wynik w = importRooms(proba ? QStringList{tekst, QStringLiteral("--dry-run")} : QStringList{tekst});
+        EXPECT_EQ(w.kod, 1) << proba;
+        EXPECT_TRUE(w.bledy.contains(QStringLiteral("To nie jest plik PDF (brak nagłówka %PDF-): ") + tekst))
+            << w.bledy.toStdString();
+    }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("zalaczniki/tekst.json"))));
     // A chosen layer the drawing lacks.
     const QString rys = zapisz(dir.filePath(QStringLiteral("r.pdf")), rysunek({}));
-    w = importRooms({rys, QStringLiteral("--dry-run"), QStringLiteral("--outline-layer"), QStringLiteral("Brak")});
+    Wynik w = importRooms({rys, QStringLiteral("--dry-run"), QStringLiteral("--outline-layer"), QStringLiteral("Brak")});
     EXPECT_TRUE(w.wyjscie.contains(
         QStringLiteral("! Wybranej warstwy obrysu „Brak” nie ma w tym PDF-ie — wybierz inną warstwę")));
     // Outlines taken from a layer chosen by hand: the labels' layer holds no figure.

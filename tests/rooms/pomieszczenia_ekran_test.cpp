@@ -340,8 +340,8 @@ TEST_F(EkranPomieszczen, PanelFromTheMainMenuSearchesSwitchesAndJumps)
     EXPECT_EQ(panel->size(), QSize(620, 520));
     EXPECT_EQ(panel->tytul()->text(), QStringLiteral("Pomieszczenia (2)"));
     EXPECT_EQ(panel->wierszy(), 2);
-    // The scale pick comes with later work: shown, not offered. The import from the drawing is.
-    EXPECT_FALSE(panel->findChild<QPushButton*>(QStringLiteral("skaluj"))->isEnabled());
+    // The pen's scale pick and the import from the drawing are offered from the panel.
+    EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("skaluj"))->isEnabled());
     EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("importPdf"))->isEnabled());
     EXPECT_FALSE(panel->przelacznikSiatki()->isEnabled());
     EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("wczytajJson"))->isEnabled());
