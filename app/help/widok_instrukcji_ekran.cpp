@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kBrzeg = 16;
+constexpr int kGora = 14;
 constexpr int kNajszerszy = 880;
 constexpr int kKolumnaNumeru = 22;
 constexpr qreal kOdstepKomorki = 6;
@@ -168,12 +169,10 @@ qsizetype WidokInstrukcji::pierwszyWidoczny() const
 
 QString WidokInstrukcji::tekstWersji() const { return wersja_ ? wersja_->text() : QString(); }
 
-int WidokInstrukcji::oszacuj(const Element& e) const
+int WidokInstrukcji::oszacuj(const Element& e, int em, int znak, int szerokosc) const
 {
-    const QFontMetrics fm(font());
-    const int em = fm.height();
     const qint64 znakow = std::max<qint64>(1, e.tekst.size());
-    const qint64 linii = std::max<qint64>(1, znakow * fm.averageCharWidth() / std::max(1, szerokoscTresci()) + 1);
+    const qint64 linii = std::max<qint64>(1, znakow * znak / std::max(1, szerokosc) + 1);
     const auto tekst = [&](qreal wsp) { return static_cast<int>(std::min<qreal>(static_cast<qreal>(linii) * em * wsp, 1 << 24)); };
     switch (e.rodzaj) {
     case Rodzaj::h1: return tekst(1.6) + 2 * em;
@@ -293,6 +292,17 @@ std::unique_ptr<WidokInstrukcji::Uklad> WidokInstrukcji::uloz(size_t i) const
         break;
     }
     }
+    if (pierwszy) {
+        // The page starts a little below the screen's bar.
+        const QPointF w(0, kGora);
+        for (QPointF& p : u->pozycje)
+            p += w;
+        for (QRectF& r : u->komorki)
+            r.translate(w);
+        u->panel.translate(w);
+        u->pozycjaZnacznika += w;
+        u->wysokosc += kGora;
+    }
     return u;
 }
 
@@ -369,7 +379,8 @@ void WidokInstrukcji::ustawWersje()
         return;
     const size_t i = el_.size() - 1;
     const qreal em = QFontMetricsF(font()).height();
-    const qint64 y = y_[i] + static_cast<qint64>(std::lround(0.8 * em + 1 + 0.5 * em)) - verticalScrollBar()->value();
+    const qint64 y = y_[i] + (i == 0 ? kGora : 0) + static_cast<qint64>(std::lround(0.8 * em + 1 + 0.5 * em)) -
+                     verticalScrollBar()->value();
     wersja_->resize(std::max(wersja_->sizeHint().width(), szerokoscTresci()), wersja_->sizeHint().height());
     wersja_->move(lewyBrzeg(), static_cast<int>(std::clamp<qint64>(y, -100000, 100000)));
 }
@@ -386,8 +397,10 @@ void WidokInstrukcji::wszystkoOdNowa()
     }
     if (pierwszyRaz) {
         wys_.resize(el_.size());
+        const QFontMetrics fm(font());
+        const int szerokosc = szerokoscTresci();
         for (size_t i = 0; i < el_.size(); ++i)
-            wys_[i] = oszacuj(el_[i]);
+            wys_[i] = oszacuj(el_[i], fm.height(), fm.averageCharWidth(), szerokosc);
         y_.assign(el_.size() + 1, 0);
     }
     dokladna_.assign(el_.size(), 0);
@@ -471,7 +484,7 @@ void WidokInstrukcji::rysuj(QPainter& p, size_t i, qreal y, const QRect& obszar)
     switch (e.rodzaj) {
     case Rodzaj::cytat:
         p.fillRect(u.panel.translated(x, y), tlo);
-        p.fillRect(QRectF(x, y, 3, u.panel.height()), palette().color(QPalette::Highlight));
+        p.fillRect(QRectF(x, y + u.panel.top(), 3, u.panel.height()), palette().color(QPalette::Highlight));
         break;
     case Rodzaj::kod: {
         QPainterPath sciezka;

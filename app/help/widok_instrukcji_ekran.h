@@ -57,7 +57,8 @@ private:
     void dodajBloki(const QList<MdBlock>& bloki);
     int szerokoscTresci() const;
     int lewyBrzeg() const;
-    int oszacuj(const Element& e) const;
+    // A height from the text's length alone, until the piece is laid out.
+    int oszacuj(const Element& e, int em, int znak, int szerokosc) const;
     std::unique_ptr<Uklad> uloz(size_t i) const;
     const Uklad& ukladDla(size_t i);
     void zmierz(size_t i);

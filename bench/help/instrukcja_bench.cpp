@@ -60,6 +60,23 @@ BENCHMARK(BM_InstrukcjaPierwszaKlatka)->Unit(benchmark::kMillisecond);
 void BM_Dokument5MBPierwszaKlatka(benchmark::State& stan) { otworz(stan, wielkiDokument()); }
 BENCHMARK(BM_Dokument5MBPierwszaKlatka)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The screen parses on a worker; this is what is left for the UI thread with a 5 MB document.
+void BM_Dokument5MBStronaBezCzytania(benchmark::State& stan)
+{
+    aplikacja();
+    const QList<MdBlock> bloki = parseMarkdown(tekstInstrukcji(wielkiDokument()));
+    for (auto _ : stan) {
+        WidokInstrukcji w(bloki, QStringLiteral("2026.11.031"));
+        w.resize(1366, 700);
+        QImage klatka(w.size(), QImage::Format_ARGB32_Premultiplied);
+        w.render(&klatka);
+        benchmark::DoNotOptimize(klatka.constBits());
+    }
+    stan.counters["cel_ms"] = 200;
+    stan.counters["elementow"] = static_cast<double>(bloki.size());
+}
+BENCHMARK(BM_Dokument5MBStronaBezCzytania)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 BENCHMARK_MAIN();
