@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 class EkranInstrukcjiTest : public ::testing::Test {
@@ -85,6 +88,27 @@ TEST_F(EkranInstrukcjiTest, VersionLineFollowsTheVersionText)
         EXPECT_EQ(e.strona()->tekstWersji(), linia);
         EXPECT_EQ(e.strona()->findChild<QLabel*>(QStringLiteral("wersjaInstrukcji")) != nullptr, !linia.isEmpty());
         EXPECT_EQ(e.strona()->liczbaElementow(), linia.isEmpty() ? 1 : 2);
+    }
+}
+
+TEST_F(EkranInstrukcjiTest, EmptyOrUnfinishedFilesShowWhatTheyHave)
+{
+    // File bytes, pieces shown (the version line included).
+    const std::vector<std::pair<QByteArray, int>> przypadki = {
+        {"", 1},
+        {"\xef\xbb\xbf", 1},
+        {"# Tytu\xb3\n```\nkod bez ko\xf1" "ca", 3},
+        {"| a | b |\n|---|\n", 2},
+    };
+    for (const auto& [bajty, elementow] : przypadki) {
+        zapisz(bajty);
+        EkranInstrukcji e(nullptr, folder.path(), QStringLiteral("1.0"));
+        e.resize(600, 400);
+        e.show();
+        ASSERT_TRUE(poczekaj(e));
+        ASSERT_TRUE(e.wczytana()) << bajty.toStdString();
+        EXPECT_EQ(e.strona()->liczbaElementow(), elementow) << bajty.toStdString();
+        EXPECT_FALSE(e.strona()->grab().isNull());
     }
 }
 

@@ -392,7 +392,7 @@ TEST_F(EkranPlanu, ZamkniecieEkranuZwalniaBlokade)
     EXPECT_TRUE(*zwolniona);
 }
 
-TEST_F(EkranPlanu, LicencjeZMenuOtwierajaStroneAEscWracaDoPlanu)
+TEST_F(EkranPlanu, LicencjeIInstrukcjaZMenuOtwierajaStroneAEscWracaDoPlanu)
 {
     zapisz(pdfStron(1));
     engine::Navigator nav;
@@ -403,19 +403,28 @@ TEST_F(EkranPlanu, LicencjeZMenuOtwierajaStroneAEscWracaDoPlanu)
     nav.push(p);
     ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
     const auto w = p->wpisyMenu();
-    const auto lic = std::find_if(w.begin(), w.end(), [](const auto& e) { return e.wartosc == QLatin1String("lic"); });
-    ASSERT_NE(lic, w.end());
-    EXPECT_EQ(lic->tytul, QStringLiteral("Licencje"));
-    EXPECT_TRUE(lic->wlaczony);
+    struct Przypadek {
+        const char* wartosc;
+        const char* tytul;
+        const char* ekran;
+    };
+    for (const Przypadek& c : {Przypadek{"lic", "Licencje", "LicencjePage"},
+                               Przypadek{"help", "Co robi program", "EkranInstrukcji"}}) {
+        SCOPED_TRACE(c.wartosc);
+        const auto e = std::find_if(w.begin(), w.end(), [&](const auto& x) { return x.wartosc == QLatin1String(c.wartosc); });
+        ASSERT_NE(e, w.end());
+        EXPECT_EQ(e->tytul, QString::fromUtf8(c.tytul));
+        EXPECT_TRUE(e->wlaczony);
 
-    p->wybierzZMenu(QStringLiteral("lic"));
-    ASSERT_EQ(nav.depth(), 3);
-    EXPECT_EQ(nav.top()->objectName(), QStringLiteral("LicencjePage"));
-    nav.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_EQ(nav.depth(), 2);
-    EXPECT_EQ(nav.top(), p);
+        p->wybierzZMenu(QString::fromLatin1(c.wartosc));
+        ASSERT_EQ(nav.depth(), 3);
+        EXPECT_EQ(nav.top()->objectName(), QString::fromLatin1(c.ekran));
+        nav.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(nav.depth(), 2);
+        EXPECT_EQ(nav.top(), p);
+    }
 }
 
 } // namespace
