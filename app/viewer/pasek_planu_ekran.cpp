@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -30,7 +31,9 @@ protected:
         QPainter p(this);
         if (wpis_.zaznaczony)
             p.fillRect(rect(), QColor(0xE3, 0xF2, 0xFD));
-        if (nad_ && isEnabled())
+        // Under the pointer or reached with the arrow keys: the menu's active entry.
+        const auto* menu = qobject_cast<const QMenu*>(parentWidget());
+        if ((nad_ || (menu && menu->activeAction() == akcja_)) && isEnabled())
             p.fillRect(rect(), QColor(0, 0, 0, 20));
         const QColor tekst = isEnabled() ? palette().color(QPalette::WindowText) : QColor(0x9E, 0x9E, 0x9E);
         int x = 12;
@@ -101,6 +104,11 @@ QMenu* zbudujMenuPlanu(QWidget* rodzic, const QVector<WpisMenuPlanu>& wpisy, std
         });
         menu->addAction(a);
     }
+    // The entry chosen by the keyboard changes without an enter or leave event on the rows.
+    QObject::connect(menu, &QMenu::hovered, menu, [menu] {
+        for (QWidget* w : menu->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            w->update();
+    });
     if (!stopka.isEmpty()) {
         menu->addSeparator();
         auto* a = menu->addAction(stopka);

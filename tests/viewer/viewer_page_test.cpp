@@ -19,11 +19,13 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,33 @@ TEST_F(EkranPlanu, PasekTytulKolejnoscIPodpowiedzi)
     EXPECT_FALSE(b.chmura->isEnabled());
     EXPECT_FALSE(b.zakonczLamana->isVisible());
     EXPECT_EQ(b.pisak->toolTip(), podpowiedzPisaka(false, false));
+}
+
+TEST_F(EkranPlanu, MenuGlowneZKlawiatury)
+{
+    zapisz(pdfStron(1));
+    auto p = otworz();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().wczytany(); }, 20000));
+    QTest::mouseClick(p->pasek().menu, Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // The arrows walk the entries and the entry under the keyboard is drawn as such.
+    QTest::keyClick(menu, Qt::Key_Down);
+    auto* pierwszy = qobject_cast<QWidgetAction*>(menu->activeAction());
+    ASSERT_TRUE(pierwszy);
+    EXPECT_EQ(pierwszy->data().toString(), QStringLiteral("width"));
+    QWidget* wiersz = pierwszy->defaultWidget();
+    const QColor tlo = wiersz->grab().toImage().pixelColor(4, 4);
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_NE(menu->activeAction(), pierwszy);
+    EXPECT_NE(wiersz->grab().toImage().pixelColor(4, 4), tlo) << "the row left by the keyboard still looks chosen";
+    // Return on "Gumka" switches the eraser on, as a click does.
+    for (int i = 0; i < 20 && menu->activeAction()->data().toString() != QLatin1String("erase"); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_EQ(menu->activeAction()->data().toString(), QStringLiteral("erase"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->stan().tryby.gumka; }, 5000));
 }
 
 TEST_F(EkranPlanu, DwaStuknieciaWOdstepie500msPrzelaczajaRaz)
