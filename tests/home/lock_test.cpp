@@ -13,22 +13,6 @@
 
 namespace {
 
-// One field of a lock file as it stands; null when the file or the field is missing or unreadable.
-Json poleBlokady(const QString& plik, const char* klucz)
-{
-    QFile f(plik);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray t = f.readAll();
-    try {
-        const Json j = parseJson(std::string_view(t.constData(), static_cast<size_t>(t.size())));
-        if (const Json* v = j.find(klucz))
-            return *v;
-    } catch (const BladJson&) {
-    }
-    return {};
-}
-
 constexpr qint64 kTeraz = 1'800'000'000;
 
 class Blokady : public ::testing::Test {

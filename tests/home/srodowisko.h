@@ -2,7 +2,10 @@
 // One Qt application per test program, with preferences and local data redirected into a
 // temporary folder so that no test touches the user's own.
 
+#include "app/model/json_dom.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,4 +44,20 @@ inline void wyczyscPreferencje()
 {
     przygotujAplikacje();
     QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro")).clear();
+}
+
+// One field of a lock file as it stands; null when the file or the field is missing or unreadable.
+inline Json poleBlokady(const QString& plik, const char* klucz)
+{
+    QFile f(plik);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray t = f.readAll();
+    try {
+        const Json j = parseJson(std::string_view(t.constData(), static_cast<size_t>(t.size())));
+        if (const Json* v = j.find(klucz))
+            return *v;
+    } catch (const BladJson&) {
+    }
+    return {};
 }

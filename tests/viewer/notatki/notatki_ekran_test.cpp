@@ -15,6 +15,7 @@
 #include "app/viewer/widok_stron_ekran.h"
 #include "pomoc.h"
 #include "tests/support/okna_testowe.h"
+#include "tests/support/plan_przykladowy.h"
 #include "tests/support/qt_app.h"
 
 #include <QAbstractButton>
@@ -65,11 +66,8 @@ protected:
         // Each test its own settings file: ctest runs the tests of this program side by side.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         QSettings().clear();
-        const QString zrodlo = QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec");
-        pdf = dir.filePath(QStringLiteral("Rzut parteru.pdf"));
-        ASSERT_TRUE(QFile::copy(zrodlo + QStringLiteral("/Rzut parteru.pdf"), pdf));
-        ASSERT_TRUE(QDir().mkpath(fotoDir(pdf)));
-        ASSERT_TRUE(QFile::copy(zrodlo + QStringLiteral("/zalaczniki/Rzut parteru.json"), notesJson(pdf)));
+        pdf = kopiujPlanPrzykladowy(dir.path());
+        ASSERT_FALSE(pdf.isEmpty());
         // A small real photo picked in the editor's chooser.
         zdjecie = dir.filePath(QStringLiteral("z aparatu.JPG"));
         QFile f(zdjecie);

@@ -12,6 +12,7 @@
 #include "app/viewer/pisak/pisak_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
+#include "tests/support/plan_przykladowy.h"
 #include "tests/support/qt_app.h"
 #include "tests/viewer/pisarz_testowy.h"
 
@@ -80,12 +81,8 @@ protected:
         QCoreApplication::setApplicationName(QStringLiteral("pisak_ekran_test"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         QSettings().clear();
-        const QString zrodlo = QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec");
-        pdf = dir.filePath(QStringLiteral("Rzut parteru.pdf"));
-        ASSERT_TRUE(QFile::copy(zrodlo + QStringLiteral("/Rzut parteru.pdf"), pdf));
-        ASSERT_TRUE(QDir().mkpath(fotoDir(pdf)));
-        ASSERT_TRUE(QFile::copy(zrodlo + QStringLiteral("/zalaczniki/Rzut parteru.json"), notesJson(pdf)));
-        QFile::setPermissions(notesJson(pdf), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        pdf = kopiujPlanPrzykladowy(dir.path());
+        ASSERT_FALSE(pdf.isEmpty());
     }
 
     void otworz()
