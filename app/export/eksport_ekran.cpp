@@ -2,6 +2,7 @@
 
 #include "app/diag/komunikaty.h"
 #include "app/export/diag_eksportu.h"
+#include "app/export/pisarz_eksportu.h"
 #include "app/viewer/glify.h"
 #include "app/viewer/ikona_pdf.h"
 #include "app/viewer/pasek_planu_ekran.h"
@@ -10,7 +11,6 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -18,7 +18,6 @@
 #include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -62,8 +61,10 @@ struct EksportEkranu::Stan {
 
 EksportEkranu::EksportEkranu(QWidget* ekran, ViewerPageState& stan, PasekPlanu& pasek, std::optional<QString> folderChmury)
     : QObject(ekran), ekran_(ekran), stan_(stan), pasek_(pasek), folderChmury_(std::move(folderChmury)),
-      pamiec_(std::make_shared<PamiecZdjecPdf>()), s_(std::make_unique<Stan>())
+      pamiec_(std::make_shared<PamiecZdjecPdf>()), pisarz_(std::make_shared<PisarzEksportu>()), s_(std::make_unique<Stan>())
 {
+    // After the writers the plan screen was given (the workbook the attachments PDF embeds).
+    stan_.sesja().dolaczPisarza(pisarz_);
     pokazPrzezMenedzer = pokazPlikPrzezMenedzer;
     otworzFolder = [](const QString& plik) { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(plik).absolutePath())); };
     dialog = [this](const QString& tytul, const QString& tekst, std::function<void()> dalej) {
@@ -189,97 +190,110 @@ void EksportEkranu::zakoncz(Akcja a, const QString& komunikat)
     emit zakonczono(a, komunikat);
 }
 
-DaneWypalania EksportEkranu::migawka() const
+UstawieniaWypalania EksportEkranu::ustawienia() const
 {
-    const OtwartyPlan* plan = stan_.plan();
     // The preferences as they are now: the notes list may have changed them since the plan opened.
-    const PreferencjePlanu pref = PreferencjePlanu::czytaj(QSettings(), stan_.pdfPath());
-    return daneWypalania(stan_.pdfPath(), plan ? plan->dane : PlanDokument{}, UstawieniaWypalania::zPreferencji(pref));
+    return UstawieniaWypalania::zPreferencji(PreferencjePlanu::czytaj(QSettings(), stan_.pdfPath()));
+}
+
+void EksportEkranu::zamow(ZamowienieEksportu z)
+{
+    const quint64 numer = pisarz_->zamow(std::move(z));
+    QPointer<EksportEkranu> ja(this);
+    // A commit that stopped before its writers (another device holds the plan, the save failed)
+    // leaves the order waiting: it runs from the document in memory instead.
+    stan_.commit().then(this, [ja, numer] {
+        if (ja && ja->pisarz_->czeka(numer))
+            ja->pisarz_->uruchomPoza(numer, ja->stan_.sesja().migawka());
+    });
 }
 
 void EksportEkranu::udostepnijZip()
 {
     if (!stan_.dokumentZaladowany() || !zacznij(Akcja::zip))
         return;
-    stan_.commit().then(this, [this] {
-        auto pamiec = pamiec_;
-        const DaneWypalania dane = migawka();
-        const QString folder = folderZapisu;
-        auto pokaz = pokazPrzezMenedzer;
-        auto* obserwator = new QFutureWatcher<std::pair<WynikUdostepniania, bool>>(this);
-        connect(obserwator, &QFutureWatcherBase::finished, this, [this, obserwator] {
-            const auto [w, pokazany] = obserwator->result();
-            obserwator->deleteLater();
-            if (w.ok && !pokazany && otworzFolder)
-                otworzFolder(*w.sciezka);
-            zakoncz(Akcja::zip, komunikatZip(w));
-        });
-        obserwator->setFuture(QtConcurrent::run([dane, pamiec, folder, pokaz]() -> std::pair<WynikUdostepniania, bool> {
-            try {
-                bool pokazany = false;
-                WynikUdostepniania w = zipPlanu(dane, *pamiec, [&](const QString& p) { pokazany = pokaz && pokaz(p); }, folder);
-                return {w, pokazany};
-            } catch (const std::exception& e) {
-                return {WynikUdostepniania::porazka(QString::fromUtf8(e.what())), false};
-            }
-        }));
-    });
+    struct Wynik {
+        WynikUdostepniania zip;
+        bool pokazany = false;
+    };
+    auto wynik = std::make_shared<Wynik>();
+    auto pamiec = pamiec_;
+    const UstawieniaWypalania u = ustawienia();
+    const QString folder = folderZapisu;
+    auto pokaz = pokazPrzezMenedzer;
+    QPointer<EksportEkranu> ja(this);
+    zamow({[wynik, pamiec, u, folder, pokaz](const MigawkaPlanu& m) {
+               try {
+                   const DaneWypalania dane = daneWypalania(m.pdfPath, m.plan.dane, u);
+                   wynik->zip = zipPlanu(dane, *pamiec, [&](const QString& p) { wynik->pokazany = pokaz && pokaz(p); }, folder);
+               } catch (const std::exception& e) {
+                   wynik->zip = WynikUdostepniania::porazka(QString::fromUtf8(e.what()));
+               }
+           },
+           [ja, wynik] {
+               if (!ja)
+                   return;
+               if (wynik->zip.ok && !wynik->pokazany && ja->otworzFolder)
+                   ja->otworzFolder(*wynik->zip.sciezka);
+               ja->zakoncz(Akcja::zip, komunikatZip(wynik->zip));
+           }});
 }
 
 void EksportEkranu::udostepnijPdfZZalacznikami()
 {
     if (!stan_.dokumentZaladowany() || !zacznij(Akcja::pdf))
         return;
-    stan_.commit().then(this, [this] {
-        auto pamiec = pamiec_;
-        const DaneWypalania dane = migawka();
-        const QString folder = folderZapisu;
-        auto pokaz = pokazPrzezMenedzer;
-        struct Wynik {
-            WynikPdfPlanu pdf;
-            bool pokazany = false;
-            QString blad;
-        };
-        auto* obserwator = new QFutureWatcher<Wynik>(this);
-        connect(obserwator, &QFutureWatcherBase::finished, this, [this, obserwator] {
-            const Wynik w = obserwator->result();
-            obserwator->deleteLater();
-            if (!w.blad.isEmpty()) {
-                diagEksportu(QStringLiteral("PDF wyjatek share=") + w.blad);
-                zakoncz(Akcja::pdf, QStringLiteral("Nie udało się udostępnić PDF: ") + w.blad);
-                return;
-            }
-            const WynikPdfZalaczniki& b = w.pdf.budowa;
-            if (!b.ok) {
-                zakoncz(Akcja::pdf, QStringLiteral("Nie udało się zbudować PDF: ") + b.komunikat);
-                return;
-            }
-            if (w.pdf.zapis.ok && !w.pokazany && otworzFolder)
-                otworzFolder(*w.pdf.zapis.sciezka);
-            const QString koniec = komunikatPdf(b, w.pdf.zapis);
-            // The dialogs one after another, then the closing message.
-            auto brakMediow = [this, b, media = w.pdf.mediaWFolderze, koniec] {
-                if (b.media().isEmpty() && dialog)
-                    dialog(QStringLiteral("PDF bez zdjęć i nagrań"), tekstBezMediow(b, media),
-                           [this, koniec] { zakoncz(Akcja::pdf, koniec); });
-                else
-                    zakoncz(Akcja::pdf, koniec);
-            };
-            if (!b.brakujace.isEmpty() && dialog)
-                dialog(QStringLiteral("Brakuje plików z notatek"), tekstBrakujacychPlikow(b), brakMediow);
-            else
-                brakMediow();
-        });
-        obserwator->setFuture(QtConcurrent::run([dane, pamiec, folder, pokaz]() {
-            Wynik w;
-            try {
-                w.pdf = pdfZZalacznikami(dane, *pamiec, [&](const QString& p) { w.pokazany = pokaz && pokaz(p); }, folder);
-            } catch (const std::exception& e) {
-                w.blad = QString::fromUtf8(e.what());
-            }
-            return w;
-        }));
-    });
+    struct Wynik {
+        WynikPdfPlanu pdf;
+        bool pokazany = false;
+        QString blad;
+    };
+    auto wynik = std::make_shared<Wynik>();
+    auto pamiec = pamiec_;
+    const UstawieniaWypalania u = ustawienia();
+    const QString folder = folderZapisu;
+    auto pokaz = pokazPrzezMenedzer;
+    QPointer<EksportEkranu> ja(this);
+    zamow({[wynik, pamiec, u, folder, pokaz](const MigawkaPlanu& m) {
+               try {
+                   const DaneWypalania dane = daneWypalania(m.pdfPath, m.plan.dane, u);
+                   wynik->pdf = pdfZZalacznikami(dane, *pamiec, [&](const QString& p) { wynik->pokazany = pokaz && pokaz(p); }, folder);
+               } catch (const std::exception& e) {
+                   wynik->blad = QString::fromUtf8(e.what());
+               }
+           },
+           [ja, wynik] {
+               if (ja)
+                   ja->poPdf(wynik->pdf, wynik->pokazany, wynik->blad);
+           }});
+}
+
+void EksportEkranu::poPdf(const WynikPdfPlanu& pdf, bool pokazany, const QString& blad)
+{
+    if (!blad.isEmpty()) {
+        diagEksportu(QStringLiteral("PDF wyjatek share=") + blad);
+        zakoncz(Akcja::pdf, QStringLiteral("Nie udało się udostępnić PDF: ") + blad);
+        return;
+    }
+    const WynikPdfZalaczniki& b = pdf.budowa;
+    if (!b.ok) {
+        zakoncz(Akcja::pdf, QStringLiteral("Nie udało się zbudować PDF: ") + b.komunikat);
+        return;
+    }
+    if (pdf.zapis.ok && !pokazany && otworzFolder)
+        otworzFolder(*pdf.zapis.sciezka);
+    const QString koniec = komunikatPdf(b, pdf.zapis);
+    // The dialogs one after another, then the closing message.
+    auto brakMediow = [this, b, media = pdf.mediaWFolderze, koniec] {
+        if (b.media().isEmpty() && dialog)
+            dialog(QStringLiteral("PDF bez zdjęć i nagrań"), tekstBezMediow(b, media), [this, koniec] { zakoncz(Akcja::pdf, koniec); });
+        else
+            zakoncz(Akcja::pdf, koniec);
+    };
+    if (!b.brakujace.isEmpty() && dialog)
+        dialog(QStringLiteral("Brakuje plików z notatek"), tekstBrakujacychPlikow(b), brakMediow);
+    else
+        brakMediow();
 }
 
 void EksportEkranu::wyslijDoChmury()

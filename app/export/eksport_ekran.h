@@ -1,8 +1,8 @@
 #pragma once
-// The plan screen's three hand-over buttons (cloud send, ZIP, PDF with attachments): each runs
-// the plan's commit, then builds its files on a worker thread while its button spins; a second
-// press within 1.5 s or while it runs is ignored. A progress strip shows when it takes longer
-// than half a second.
+// The plan screen's three hand-over buttons (cloud send, ZIP, PDF with attachments): each asks
+// the plan session for a commit and builds its files as that commit's writer (`PisarzEksportu`),
+// from its snapshot on a worker thread, while its button spins; a second press within 1.5 s or
+// while it runs is ignored. A progress strip shows when it takes longer than half a second.
 
 #include "app/export/eksport_planu.h"
 
@@ -17,6 +17,8 @@
 #include <optional>
 
 class PasekPlanu;
+class PisarzEksportu;
+struct ZamowienieEksportu;
 class PrzyciskPaska;
 class ViewerPageState;
 class QWidget;
@@ -53,7 +55,9 @@ private:
     bool zacznij(Akcja a);
     void zakoncz(Akcja a, const QString& komunikat);
     PrzyciskPaska* przycisk(Akcja a) const;
-    DaneWypalania migawka() const;
+    UstawieniaWypalania ustawienia() const;
+    void zamow(ZamowienieEksportu z);
+    void poPdf(const WynikPdfPlanu& pdf, bool pokazany, const QString& blad);
     void pokazPostep();
 
 public:
@@ -64,5 +68,6 @@ public:
     PasekPlanu& pasek_;
     std::optional<QString> folderChmury_;
     std::shared_ptr<PamiecZdjecPdf> pamiec_;
+    std::shared_ptr<PisarzEksportu> pisarz_;
     std::unique_ptr<Stan> s_;
 };

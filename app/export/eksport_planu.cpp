@@ -28,15 +28,17 @@ QString punkty(const QStringList& nazwy, int ile)
 
 } // namespace
 
-QString wypalonaKopia(const DaneWypalania& dane, PamiecZdjecPdf& pamiec)
+QString wypalonaKopia(const DaneWypalania& dane, PamiecZdjecPdf& pamiec, const QString& folder)
 {
-    return kopiaDoWysylki(bajtyPdfWypalonego(dane, pamiec), QFileInfo(dane.pdfPath).fileName());
+    return kopiaDoWysylki(bajtyPdfWypalonego(dane, pamiec), QFileInfo(dane.pdfPath).fileName(), folder);
 }
 
-WynikPdfZalaczniki zalacznikiPlanu(const QString& pdfPath, const QString& kopia)
+WynikPdfZalaczniki zalacznikiPlanu(const QString& pdfPath, const QString& kopia, const QString& folderWyjscia)
 {
+    OpcjeZalacznikow o;
+    o.folderWyjscia = folderWyjscia;
     return zbudujPdfZZalacznikami(folderZalacznikowPlanu(pdfPath), QFileInfo(pdfPath).completeBaseName(), kopia,
-                                  [&pdfPath](QPDF& pdf) { dodajIkoneArkusza(pdf, pdfPath); });
+                                  [&pdfPath](QPDF& pdf) { dodajIkoneArkusza(pdf, pdfPath); }, o);
 }
 
 QStringList plikiZipuPlanu(const QString& pdfPath)
@@ -67,8 +69,9 @@ WynikPdfPlanu pdfZZalacznikami(const DaneWypalania& dane, PamiecZdjecPdf& pamiec
                                const QString& folderZapisu)
 {
     WynikPdfPlanu w;
-    const QString kopia = wypalonaKopia(dane, pamiec);
-    w.budowa = zalacznikiPlanu(dane.pdfPath, kopia);
+    const FolderRoboczyEksportu roboczy;
+    const QString kopia = wypalonaKopia(dane, pamiec, roboczy.sciezka());
+    w.budowa = zalacznikiPlanu(dane.pdfPath, kopia, roboczy.podfolder(QStringLiteral("pdf")));
     if (!w.budowa.ok) {
         diagEksportu(QStringLiteral("PDF: ok=false komunikat=") + w.budowa.komunikat);
         return w;
@@ -86,7 +89,8 @@ WynikPdfPlanu pdfZZalacznikami(const DaneWypalania& dane, PamiecZdjecPdf& pamiec
 WynikUdostepniania zipPlanu(const DaneWypalania& dane, PamiecZdjecPdf& pamiec, const PokazywaniePliku& pokaz,
                             const QString& folderZapisu)
 {
-    const QString kopia = wypalonaKopia(dane, pamiec);
+    const FolderRoboczyEksportu roboczy;
+    const QString kopia = wypalonaKopia(dane, pamiec, roboczy.sciezka());
     return udostepnijZip(QFileInfo(dane.pdfPath).completeBaseName(), kopia, plikiZipuPlanu(dane.pdfPath), pokaz, folderZapisu);
 }
 

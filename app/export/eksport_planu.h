@@ -9,16 +9,17 @@
 #include <QString>
 #include <QStringList>
 
-// The annotated PDF written as the copy for sending, under the plan's file name.
-QString wypalonaKopia(const DaneWypalania& dane, PamiecZdjecPdf& pamiec);
-// The attachments PDF built from that copy, with the workbook icon, in the temporary folder.
-WynikPdfZalaczniki zalacznikiPlanu(const QString& pdfPath, const QString& kopia);
+// The annotated PDF written as the copy for sending, under the plan's file name, in `folder`.
+QString wypalonaKopia(const DaneWypalania& dane, PamiecZdjecPdf& pamiec, const QString& folder);
+// The attachments PDF built from that copy, with the workbook icon, in `folderWyjscia`.
+WynikPdfZalaczniki zalacznikiPlanu(const QString& pdfPath, const QString& kopia, const QString& folderWyjscia);
 // The files the ZIP takes beside the annotated PDF: the plan's files, then its JSON.
 QStringList plikiZipuPlanu(const QString& pdfPath);
 
-// The outcome of the attachments-PDF flow up to the dialogs and the final message.
+// The outcome of the attachments-PDF flow up to the dialogs and the final message. Each flow
+// builds in a scratch folder of its own, removed when it returns; only the saved file stays.
 struct WynikPdfPlanu {
-    WynikPdfZalaczniki budowa;
+    WynikPdfZalaczniki budowa;  // its path is gone when the flow returns
     WynikUdostepniania zapis;
     // Media files of the attachments folder when none went in (for the "no media" dialog).
     QStringList mediaWFolderze;

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <memory>
@@ -93,9 +92,10 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
     PamiecZdjecPdf pamiec;
     try {
         const QByteArray bajty = bajtyPdfWypalonego(dane, pamiec);
-        QSaveFile f(wypalony);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bajty) != bajty.size() || !f.commit()) {
-            err << "Nie udało się zapisać " << wypalony << ": " << f.errorString() << "\n";
+        try {
+            zapiszPlikAtomowo(wypalony, bajty);
+        } catch (const std::exception& e) {
+            err << QString::fromUtf8(e.what()) << "\n";
             return 1;
         }
         out << wypalony << "\n";
@@ -105,7 +105,12 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
     }
     int kod = 0;
     if (zalaczniki) {
-        const WynikPdfPlanu w = pdfZZalacznikami(dane, pamiec, {}, folder);
+        WynikPdfPlanu w;
+        try {
+            w = pdfZZalacznikami(dane, pamiec, {}, folder);
+        } catch (const std::exception& e) {
+            w.budowa.komunikat = QString::fromUtf8(e.what());
+        }
         if (!w.budowa.ok) {
             err << "Nie udało się zbudować PDF: " << w.budowa.komunikat << "\n";
             kod = 1;
@@ -119,7 +124,12 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
         }
     }
     if (zip) {
-        const WynikUdostepniania w = zipPlanu(dane, pamiec, {}, folder);
+        WynikUdostepniania w;
+        try {
+            w = zipPlanu(dane, pamiec, {}, folder);
+        } catch (const std::exception& e) {
+            w = WynikUdostepniania::porazka(QString::fromUtf8(e.what()));
+        }
         if (w.ok) {
             out << *w.sciezka << "\n";
         } else {

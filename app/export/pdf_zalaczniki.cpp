@@ -3,6 +3,7 @@
 #include "app/export/diag_eksportu.h"
 #include "app/export/obiekty_pdf.h"
 #include "app/plan/plan_json.h"
+#include "app/plan/plan_pliki.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <vector>
@@ -323,16 +323,6 @@ Dogrywka dograjBrakujace(const QString& folderZalacznikow, const QSet<QString>& 
     return d;
 }
 
-QString folderTymczasowy(const QString& nazwa)
-{
-    QString baza = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    if (baza.isEmpty())
-        baza = QDir::tempPath();
-    const QString f = QDir(baza).filePath(nazwa);
-    QDir().mkpath(f);
-    return f;
-}
-
 namespace {
 
 struct Referencje {
@@ -352,6 +342,21 @@ Referencje referencje(QPDF& pdf, const QString& folderZalacznikow, const QString
     r.dogrywka = dograjBrakujace(folderZalacznikow, r.nazwy, r.osadzane);
     return r;
 }
+
+// qpdf's output straight into the program's atomic writer: the finished file replaces the target
+// in one rename, and a writer killed on the way leaves only its own temporary file.
+class PotokAtomowy : public Pipeline {
+public:
+    explicit PotokAtomowy(ZapisAtomowy& zapis) : Pipeline("zapis atomowy", nullptr), zapis_(zapis) {}
+    void write(unsigned char const* dane, size_t ile) override
+    {
+        zapis_.dopisz(std::string_view(reinterpret_cast<const char*>(dane), ile));
+    }
+    void finish() override {}
+
+private:
+    ZapisAtomowy& zapis_;
+};
 
 void otworzZrodlo(QPDF& pdf, const QString& plik)
 {
@@ -380,12 +385,12 @@ WynikPdfZalaczniki zbudujPdfZZalacznikami(const QString& folderZalacznikow, cons
     if (!QFileInfo(zrodloPdf).isFile())
         return porazka(QStringLiteral("brak pliku planu"));
     const QString plan = nazwaPlanu.isEmpty() ? QFileInfo(zrodloPdf).completeBaseName() : nazwaPlanu;
-    const QString folder = opcje.folderWyjscia.isEmpty() ? folderTymczasowy(QStringLiteral("udostepnij")) : opcje.folderWyjscia;
-    QDir().mkpath(folder);
+    const QString& folder = opcje.folderWyjscia;
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return porazka(QStringLiteral("brak folderu wyjściowego"));
     for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
         QFile::remove(fi.absoluteFilePath());
     const QString wyjscie = QDir(folder).filePath(plan + QStringLiteral("_zalaczniki_") + stempel(opcje.czas) + QStringLiteral(".pdf"));
-    const QString tymczasowy = wyjscie + QStringLiteral(".part");
     try {
         QPDF pdf;
         otworzZrodlo(pdf, zrodloPdf);
@@ -465,16 +470,15 @@ WynikPdfZalaczniki zbudujPdfZZalacznikami(const QString& folderZalacznikow, cons
              QString::number(naLiscie));
 
         {
-            // The writer keeps the name's pointer until it is done.
-            const QByteArray nazwaPliku = QFile::encodeName(tymczasowy);
-            QPDFWriter pisarz(pdf, nazwaPliku.constData());
+            ZapisAtomowy zapis(wyjscie);
+            PotokAtomowy potok(zapis);
+            QPDFWriter pisarz(pdf);
+            pisarz.setOutputPipeline(&potok);
             // The embedded media are already compressed; the plan's streams stay as they are.
             pisarz.setStreamDataMode(qpdf_s_preserve);
             pisarz.write();
+            zapis.zakoncz();
         }
-        QFile::remove(wyjscie);
-        if (!QFile::rename(tymczasowy, wyjscie))
-            throw std::runtime_error("nie udało się zapisać " + wyjscie.toStdString());
         w.ok = true;
         w.bajtow = QFileInfo(wyjscie).size();
         w.komunikat = QStringLiteral("ok");
@@ -482,7 +486,6 @@ WynikPdfZalaczniki zbudujPdfZZalacznikami(const QString& folderZalacznikow, cons
         w.osadzone.sort();
         return w;
     } catch (const std::exception& e) {
-        QFile::remove(tymczasowy);
         diag(QStringLiteral("budowa wyjatek=") + QString::fromUtf8(e.what()));
         return porazka(QString::fromUtf8(e.what()));
     }

@@ -57,7 +57,7 @@ Dogrywka dograjBrakujace(const QString& folderZalacznikow, const QSet<QString>& 
 using OperacjaNaDokumencie = std::function<void(QPDF&)>;
 
 struct OpcjeZalacznikow {
-    QString folderWyjscia;            // empty: "udostepnij" in the system's temporary folder
+    QString folderWyjscia;            // required: the export's own folder
     QDateTime czas = QDateTime::currentDateTime();
 };
 
@@ -69,6 +69,3 @@ WynikPdfZalaczniki zbudujPdfZZalacznikami(const QString& folderZalacznikow, cons
 
 // The plan's files as the build would embed them, then the missing ones found elsewhere.
 QStringList plikiPlanu(const QString& folderZalacznikow, const QString& nazwaPlanu, const QString& pdfZLinkami);
-
-// "udostepnij" (or another name) in the system's temporary folder, created.
-QString folderTymczasowy(const QString& nazwa);

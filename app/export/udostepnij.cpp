@@ -1,13 +1,15 @@
 #include "app/export/udostepnij.h"
 
 #include "app/export/pdf_zalaczniki.h"
+#include "app/plan/plan_pliki.h"
+#include "app/plan/pliki_robocze.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -28,15 +30,13 @@ bool utworz(const QString& folder)
     return !folder.isEmpty() && QDir().mkpath(folder) && QFileInfo(folder).isWritable();
 }
 
-// Copies through a temporary file renamed over the target at the end.
+// Copies through a temporary file of this writer's own renamed over the target at the end.
 void kopiuj(const QString& zrodlo, const QString& cel)
 {
     QFile we(zrodlo);
     if (!we.open(QIODevice::ReadOnly))
         throw std::runtime_error(we.errorString().toStdString());
-    QSaveFile wy(cel);
-    if (!wy.open(QIODevice::WriteOnly))
-        throw std::runtime_error(wy.errorString().toStdString());
+    ZapisAtomowy wy(cel);
     QByteArray bufor(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = we.read(bufor.data(), bufor.size());
@@ -44,11 +44,16 @@ void kopiuj(const QString& zrodlo, const QString& cel)
             throw std::runtime_error(we.errorString().toStdString());
         if (n == 0)
             break;
-        if (wy.write(bufor.constData(), n) != n)
-            throw std::runtime_error(wy.errorString().toStdString());
+        wy.dopisz(std::string_view(bufor.constData(), static_cast<size_t>(n)));
     }
-    if (!wy.commit())
-        throw std::runtime_error(wy.errorString().toStdString());
+    wy.zakoncz();
+}
+
+constexpr const char* kZnacznikUzycia = ".w-uzyciu";
+
+QString szablonFolderuRoboczego()
+{
+    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(FolderRoboczyEksportu::kPrzedrostek) + QStringLiteral("XXXXXX"));
 }
 
 bool juzSkompresowany(const QString& nazwa)
@@ -109,15 +114,58 @@ void pokazPlik(const QString& sciezka)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(sciezka).absolutePath()));
 }
 
-QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku)
+int FolderRoboczyEksportu::usunPozostawione(const QString& folderTymczasowy)
+{
+    int ile = 0;
+    const QDateTime granica = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList foldery =
+        QDir(folderTymczasowy).entryInfoList({QString::fromLatin1(kPrzedrostek) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& f : foldery) {
+        if (f.isSymLink() || f.lastModified().toUTC() > granica)
+            continue;
+        const QString znacznik = QDir(f.absoluteFilePath()).filePath(QString::fromLatin1(kZnacznikUzycia));
+        if (plikRoboczyWUzyciu(znacznik))
+            continue;
+        if (QDir(f.absoluteFilePath()).removeRecursively())
+            ++ile;
+    }
+    return ile;
+}
+
+FolderRoboczyEksportu::FolderRoboczyEksportu() : dir_(szablonFolderuRoboczego())
+{
+    usunPozostawione(QDir::tempPath());
+    if (!dir_.isValid())
+        throw std::runtime_error("nie można utworzyć folderu roboczego: " + dir_.errorString().toStdString());
+    znacznik_ = std::make_unique<QFile>(QDir(dir_.path()).filePath(QString::fromLatin1(kZnacznikUzycia)));
+    if (!znacznik_->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw std::runtime_error("nie można utworzyć folderu roboczego: " + znacznik_->errorString().toStdString());
+    zajmijPlikRoboczy(*znacznik_);
+}
+
+FolderRoboczyEksportu::~FolderRoboczyEksportu()
+{
+    if (znacznik_)
+        znacznik_->close();
+}
+
+QString FolderRoboczyEksportu::podfolder(const QString& nazwa) const
+{
+    const QString f = QDir(dir_.path()).filePath(nazwa);
+    if (!QDir().mkpath(f))
+        throw std::runtime_error("nie można utworzyć folderu roboczego " + f.toStdString());
+    return f;
+}
+
+QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku, const QString& folder)
 {
     const QString nazwa = QFileInfo(QString(nazwaPliku).replace(u'\\', u'/')).fileName();
     if (nazwa.isEmpty() || nazwa == QLatin1String(".") || nazwa == QLatin1String(".."))
         throw std::runtime_error("zła nazwa pliku do wysyłki");
-    const QString folder = folderTymczasowy(QStringLiteral("wysylka"));
+    // The folder is this export's own: nobody else writes or reads it meanwhile.
     const QString cel = QDir(folder).filePath(nazwa);
-    QSaveFile f(cel);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bajty) != bajty.size() || !f.commit())
+    QFile f(cel);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bajty) != bajty.size() || !f.flush())
         throw std::runtime_error("nie udało się zapisać " + cel.toStdString() + ": " + f.errorString().toStdString());
     return cel;
 }

@@ -7,9 +7,13 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 struct WynikUdostepniania {
     bool ok = false;
@@ -29,9 +33,32 @@ void pokazPlik(const QString& sciezka);
 // false when there is none. Safe on any thread.
 bool pokazPlikPrzezMenedzer(const QString& sciezka);
 
-// The bytes as `nazwaPliku` (folders dropped) in the "wysylka" temporary folder; throws
-// std::runtime_error when it cannot be written.
-QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku);
+// One export's own scratch folder in the system's temporary folder ("kelvaro-eksport-XXXXXX"),
+// so two exports at once never share a file; marked in use while it lives and removed with its
+// contents when destroyed. Making one removes the folders killed exports left (older than a
+// minute, in use by nobody). Throws std::runtime_error when it cannot be made.
+class FolderRoboczyEksportu {
+public:
+    FolderRoboczyEksportu();
+    ~FolderRoboczyEksportu();
+    FolderRoboczyEksportu(const FolderRoboczyEksportu&) = delete;
+    FolderRoboczyEksportu& operator=(const FolderRoboczyEksportu&) = delete;
+    QString sciezka() const { return dir_.path(); }
+    // A subfolder, created.
+    QString podfolder(const QString& nazwa) const;
+
+    static constexpr const char* kPrzedrostek = "kelvaro-eksport-";
+    // Removes the leftovers of killed exports under `folderTymczasowy`; returns how many.
+    static int usunPozostawione(const QString& folderTymczasowy);
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QFile> znacznik_;
+};
+
+// The bytes as `nazwaPliku` (folders dropped) in `folder`; throws std::runtime_error when it
+// cannot be written.
+QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku, const QString& folder);
 
 // "Kelvaro" in the user's Downloads folder, else in the temporary folder, else in the current
 // one; created when missing.

@@ -3,19 +3,31 @@
 // Targets: the annotated PDF the second time (pictures kept) <= 1.5 s; the first time, photos
 // decoded on worker threads, <= 10 s; the attachments PDF with 400 MB of media at a peak of
 // <= 300 MB above the resting size. Each is shown beside `qpdf` rewriting the same base PDF.
+// And the UI thread while the attachments PDF of that plan runs as the plan session's writer:
+// the longest gap between ticks of a 10 ms timer (target: no stall over 50 ms).
+#include "app/export/eksport_planu.h"
 #include "app/export/pdf_wypalony.h"
 #include "app/export/pdf_zalaczniki.h"
+#include "app/export/pisarz_eksportu.h"
+#include "app/plan/plan_json.h"
+#include "app/plan/sesja_planu.h"
+#include "app/reports/pisarz_skoroszytu.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <random>
 
 namespace {
@@ -221,6 +233,74 @@ void zalacznikiPamiec(benchmark::State& stan)
     stan.counters["cel_MB"] = 300;
 }
 BENCHMARK(zalacznikiPamiec)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The toolbar's path without its widgets: a plan session over the large plan, the export as its
+// writer, one commit; a 10 ms timer on this (the UI) thread notes the longest wait between ticks,
+// over the whole commit (which saves the plan JSON on this thread) and while the worker builds.
+void odpowiedzUi(benchmark::State& stan)
+{
+    Dane& d = dane();
+    static QTemporaryDir folder;
+    const QString pdf = folder.path() + QStringLiteral("/plan.pdf");
+    if (!QFileInfo::exists(pdf)) {
+        QFile::copy(planPdf(), pdf);
+        QDir().mkpath(folder.path() + QStringLiteral("/zalaczniki"));
+        for (int i = 0; i < kZdjec; ++i) {
+            const QString n = QStringLiteral("/20250101_%1.jpg").arg(i, 6, 10, QChar(u'0'));
+            QFile::copy(folderDanych() + QStringLiteral("/zalaczniki") + n, folder.path() + QStringLiteral("/zalaczniki") + n);
+        }
+        savePlanJson(pdf, d.plan.notes, d.plan.strokes, 2000, 3000, std::nullopt, {}, d.plan.pomieszczenia, 300);
+    }
+    const QString wyjscie = folder.path() + QStringLiteral("/pobrane");
+    QDir().mkpath(wyjscie);
+    double najdluzszaCalosc = 0;
+    double najdluzszaWTle = 0;
+    for (auto _ : stan) {
+        SesjaPlanu sesja(pdf);
+        sesja.otworz();
+        // As the plan screen has them: the workbook, then the exports.
+        sesja.dolaczPisarza(std::make_shared<PisarzSkoroszytu>());
+        auto pisarz = std::make_shared<PisarzEksportu>();
+        sesja.dolaczPisarza(pisarz);
+        auto pamiec = std::make_shared<PamiecZdjecPdf>();
+        std::atomic<bool> wTle = false;
+        bool gotowe = false;
+        std::atomic<bool> ok = false;
+        pisarz->zamow({[&wTle, &ok, pamiec, wyjscie, u = d.plan.ustawienia](const MigawkaPlanu& m) {
+                           wTle = true;
+                           const WynikPdfPlanu w = pdfZZalacznikami(daneWypalania(m.pdfPath, m.plan.dane, u), *pamiec, {}, wyjscie);
+                           ok = w.budowa.ok && w.zapis.ok;
+                       },
+                       [&gotowe] { gotowe = true; }});
+        QElapsedTimer zegar;
+        double calosc = 0;
+        double tlo = 0;
+        QTimer tik;
+        tik.setInterval(10);
+        QObject::connect(&tik, &QTimer::timeout, [&] {
+            const double przerwa = double(zegar.nsecsElapsed()) / 1e6;
+            zegar.restart();
+            calosc = std::max(calosc, przerwa);
+            if (wTle)
+                tlo = std::max(tlo, przerwa);
+        });
+        zegar.start();
+        tik.start();
+        sesja.commit();
+        while (!gotowe)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        tik.stop();
+        if (!ok)
+            stan.SkipWithError("the export failed");
+        // A tick is due every 10 ms: the wait beyond that is the stall.
+        najdluzszaCalosc = std::max(najdluzszaCalosc, calosc - 10);
+        najdluzszaWTle = std::max(najdluzszaWTle, tlo - 10);
+    }
+    stan.counters["przestoj_ms"] = najdluzszaCalosc;
+    stan.counters["przestoj_w_tle_ms"] = najdluzszaWTle;
+    stan.counters["cel_ms"] = 50;
+}
+BENCHMARK(odpowiedzUi)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

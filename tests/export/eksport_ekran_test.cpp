@@ -3,6 +3,7 @@
 #include "app/export/eksport_ekran.h"
 #include "app/plan/plan_json.h"
 #include "app/viewer/pasek_planu_ekran.h"
+#include "app/viewer/uslugi_planu.h"
 #include "app/viewer/viewer_page.h"
 
 #include "plan_eksportu.h"
@@ -20,8 +21,27 @@ namespace {
 
 class Blokada : public BlokadaPlanu {
 public:
-    std::optional<QString> innyPosiadacz() override { return std::nullopt; }
+    explicit Blokada(std::shared_ptr<std::optional<QString>> inny = std::make_shared<std::optional<QString>>()) : inny_(std::move(inny)) {}
+    std::optional<QString> innyPosiadacz() override { return *inny_; }
     void zwolnij() override {}
+
+private:
+    std::shared_ptr<std::optional<QString>> inny_;
+};
+
+// A writer attached before the exports that notes when each commit reaches it.
+class Dziennik : public PisarzPlanu {
+public:
+    explicit Dziennik(QStringList& wpisy) : wpisy_(wpisy) {}
+    QString nazwa() const override { return QStringLiteral("dziennik"); }
+    void zapisz(std::shared_ptr<const MigawkaPlanu> m, std::function<void(std::optional<QString>)> gotowe) override
+    {
+        wpisy_ << QStringLiteral("pisarz:%1").arg(m->plan.dane.notes.size());
+        gotowe(std::nullopt);
+    }
+
+private:
+    QStringList& wpisy_;
 };
 
 class PrzyciskiEksportu : public ::testing::Test {
@@ -47,7 +67,9 @@ protected:
         b.photo = QStringLiteral("zgubione.jpg");
         savePlanJson(f.pdf(), {a, b}, {}, 2, 0, std::nullopt, {}, {}, 0);
         przed = f.sumy();
-        ekran = std::make_unique<ViewerPage>(f.pdf(), std::make_unique<Blokada>());
+        UslugiPlanu uslugi;
+        uslugi.pisarze.push_back(std::make_shared<Dziennik>(zapisy));
+        ekran = std::make_unique<ViewerPage>(f.pdf(), std::make_unique<Blokada>(innyPosiadacz), std::move(uslugi));
         ekran->resize(1366, 768);
         ekran->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ekran->stan().wczytany(); }, 20000));
@@ -69,6 +91,8 @@ protected:
     std::unique_ptr<ViewerPage> ekran;
     QStringList pokazane;
     QStringList dialogi;
+    QStringList zapisy;
+    std::shared_ptr<std::optional<QString>> innyPosiadacz = std::make_shared<std::optional<QString>>();
 };
 
 } // namespace
@@ -128,4 +152,59 @@ TEST_F(PrzyciskiEksportu, PdfZZalacznikamiDialogBrakujacychIChmuraPrzekreslona)
         przed.remove(QString::fromUtf8(zapisany));
     }
     EXPECT_EQ(przed, po);
+}
+
+TEST_F(PrzyciskiEksportu, EksportJestPisarzemWLancuchuZapisow)
+{
+    EksportEkranu& e = ekran->eksport();
+    SesjaPlanu& sesja = ekran->stan().sesja();
+    QSignalSpy koniec(&e, &EksportEkranu::zakonczono);
+    QObject::connect(&e, &EksportEkranu::zakonczono, &e, [this] { zapisy << QStringLiteral("eksport"); });
+    e.udostepnijZip();
+    // Asked for after the export: this commit and its writers wait until the export is done.
+    Note c;
+    c.id = 13;
+    c.nr = 3;
+    c.x = 200;
+    c.y = 600;
+    c.text = QStringLiteral("Dodana po kliknięciu");
+    sesja.wykonaj(dodajNotatke(c));
+    bool drugi = false;
+    sesja.commit().then(&e, [&] { zapisy << QStringLiteral("drugi commit"); drugi = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drugi; }, 60000));
+    ASSERT_EQ(koniec.size(), 1);
+    EXPECT_TRUE(koniec.first().at(1).toString().startsWith(QStringLiteral("ZIP gotowy: ")));
+    // The export ran in the first commit, right after the writer attached before it, from that
+    // commit's snapshot (the note added in the same turn is in it); the later commits' writers
+    // ran only after it finished.
+    const qsizetype i = zapisy.indexOf(QStringLiteral("eksport"));
+    ASSERT_GE(i, 1) << zapisy.join(u',').toStdString();
+    EXPECT_EQ(zapisy[i - 1], QStringLiteral("pisarz:3")) << zapisy.join(u',').toStdString();
+    EXPECT_EQ(zapisy.last(), QStringLiteral("drugi commit"));
+    EXPECT_EQ(zapisy.mid(i + 1, zapisy.size() - i - 2), QStringList(zapisy.size() - i - 2, QStringLiteral("pisarz:3")))
+        << zapisy.join(u',').toStdString();
+    EXPECT_GE(zapisy.size() - i - 2, 1);
+    const QString zip = pobrane.path() + QStringLiteral("/plan.zip");
+    EXPECT_EQ(uruchom(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}).kod, 0);
+    const QByteArray json = uruchom(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, QStringLiteral("plan.json")}).wyjscie;
+    EXPECT_TRUE(json.contains("Dodana po klikni")) << json.left(400).toStdString();
+}
+
+TEST_F(PrzyciskiEksportu, PlanTrzymanyGdzieIndziejIdzieZPamieci)
+{
+    // Another device holds the plan: the commit writes nothing, the export still hands the plan
+    // over as it is in memory.
+    *innyPosiadacz = QStringLiteral("Tablet");
+    const auto wczesniej = f.sumy();
+    zapisy.clear();
+    EksportEkranu& e = ekran->eksport();
+    QSignalSpy koniec(&e, &EksportEkranu::zakonczono);
+    QTest::mouseClick(ekran->pasek().udostepnijPdf, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return koniec.size() >= 1; }, 60000));
+    EXPECT_TRUE(koniec.first().at(1).toString().startsWith(QStringLiteral("PDF z załącznikami gotowy: ")))
+        << koniec.first().at(1).toString().toStdString();
+    EXPECT_TRUE(zapisy.isEmpty()) << zapisy.join(u',').toStdString();
+    ASSERT_EQ(pokazane.size(), 1);
+    EXPECT_EQ(uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), pokazane.first()}).kod, 0);
+    EXPECT_EQ(wczesniej, f.sumy());
 }

@@ -10,28 +10,42 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-WynikProgramu kelvaro(const QStringList& argumenty, const QString& dom)
+std::unique_ptr<QProcess> zacznijKelvaro(const QStringList& argumenty, const QString& dom)
 {
-    QProcess p;
+    auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), dom);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dom + QStringLiteral("/.config"));
     env.insert(QStringLiteral("TMPDIR"), dom);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVARO_BINARY_DIR "/bin/Kelvaro"), argumenty);
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(KELVARO_BINARY_DIR "/bin/Kelvaro"), argumenty);
+    return p;
+}
+
+WynikProgramu zakonczony(QProcess& p)
+{
     WynikProgramu w;
-    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_TRUE(p.waitForFinished(180000));
     w.kod = p.exitCode();
     w.wyjscie = p.readAllStandardOutput();
     w.bledy = p.readAllStandardError();
     return w;
+}
+
+WynikProgramu kelvaro(const QStringList& argumenty, const QString& dom)
+{
+    return zakonczony(*zacznijKelvaro(argumenty, dom));
 }
 
 void kopiujFolder(const QString& z, const QString& do_)
@@ -45,7 +59,127 @@ void kopiujFolder(const QString& z, const QString& do_)
     }
 }
 
+// The sample plan in `f` with a photo and a recording of `bajtyNagrania` bytes linked from notes.
+QString przykladowyPlan(const FolderEksportu& f, qsizetype bajtyNagrania)
+{
+    kopiujFolder(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec"), f.sciezka({}));
+    const QString pdf = f.sciezka(QStringLiteral("Rzut parteru.pdf"));
+    PlanDokument p = wczytajPlan(pdf);
+    p.notes[0].photo = QStringLiteral("20250301_120000.jpg");
+    p.notes[1].audio = QStringLiteral("20250301_120100.wav");
+    p.notes[1].audioMs = 3200;
+    OpcjeZapisuPlanu o;
+    savePlanJson(pdf, p.notes, p.strokes, p.licznikNotatek, p.licznikRysunkow, p.kodOstatni, p.kody, p.pomieszczenia,
+                 p.licznikPomieszczen, o);
+    f.zdjecie(QStringLiteral("20250301_120000.jpg"), 640, 480, QColor(200, 30, 30));
+    // Noise, so nothing on the way shrinks it.
+    QByteArray nagranie(bajtyNagrania, Qt::Uninitialized);
+    QRandomGenerator los(7);
+    los.fillRange(reinterpret_cast<quint32*>(nagranie.data()), nagranie.size() / 4);
+    f.zapisz(QStringLiteral("zalaczniki/20250301_120100.wav"), nagranie);
+    return pdf;
+}
+
+// Every file under a final name in `folder` is whole: PDFs pass qpdf's check, ZIPs unzip's test.
+// Returns the final names; anything else there must be a writer's temporary file.
+QStringList wszystkieCale(const QString& folder)
+{
+    QStringList koncowe;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString n = fi.fileName();
+        if (n.endsWith(QLatin1String(".pdf"))) {
+            const WynikProgramu c = uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), fi.filePath()});
+            EXPECT_EQ(c.kod, 0) << n.toStdString() << c.wyjscie.toStdString();
+            koncowe << n;
+        } else if (n.endsWith(QLatin1String(".zip"))) {
+            EXPECT_EQ(uruchom(QStringLiteral("unzip"), {QStringLiteral("-tq"), fi.filePath()}).kod, 0) << n.toStdString();
+            koncowe << n;
+        } else {
+            // ZapisAtomowy's "name.<hex>.tmp", libzip's "name.zip.XXXXXX".
+            static const QRegularExpression tymczasowy(QStringLiteral("^Rzut parteru.*\\.(pdf\\.[0-9a-f]{16}\\.tmp|zip\\.\\w{6})$"));
+            EXPECT_TRUE(tymczasowy.match(n).hasMatch()) << n.toStdString();
+        }
+    }
+    return koncowe;
+}
+
 } // namespace
+
+TEST(KomendaEksportu, DwaEksportyNaraz)
+{
+    FolderEksportu f;
+    QTemporaryDir dom;
+    const QString pdf = przykladowyPlan(f, 2 << 20);
+    const QString wyjscie = dom.path() + QStringLiteral("/wyniki");
+    const QStringList argumenty{QStringLiteral("export"), pdf, QStringLiteral("--attachments"), QStringLiteral("--zip"),
+                                QStringLiteral("--out"), wyjscie};
+    auto a = zacznijKelvaro(argumenty, dom.path());
+    auto b = zacznijKelvaro(argumenty, dom.path());
+    const WynikProgramu wa = zakonczony(*a);
+    const WynikProgramu wb = zakonczony(*b);
+    ASSERT_EQ(wa.kod, 0) << wa.bledy.toStdString();
+    ASSERT_EQ(wb.kod, 0) << wb.bledy.toStdString();
+    for (const WynikProgramu* w : {&wa, &wb})
+        for (const QString& s : QString::fromUtf8(w->wyjscie).split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(QFileInfo(s).isFile()) << s.toStdString();
+    // Only finished files under their final names: nothing half-written, no temporary file left.
+    const QStringList koncowe = wszystkieCale(wyjscie);
+    EXPECT_EQ(koncowe.size(), QDir(wyjscie).entryList(QDir::Files | QDir::Hidden).size());
+    EXPECT_TRUE(koncowe.contains(QStringLiteral("Rzut parteru.pdf")));
+    EXPECT_TRUE(koncowe.contains(QStringLiteral("Rzut parteru.zip")));
+    const QStringList lista = QString::fromUtf8(uruchom(QStringLiteral("unzip"), {QStringLiteral("-Z1"), wyjscie + QStringLiteral("/Rzut parteru.zip")}).wyjscie)
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lista.contains(QStringLiteral("20250301_120100.wav")));
+    // Each export's scratch folder went with it; the plan's folder holds no temporary file either.
+    EXPECT_TRUE(QDir(dom.path()).entryList({QStringLiteral("kelvaro-eksport-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    QDirIterator it(f.sciezka({}), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        EXPECT_FALSE(p.endsWith(QLatin1String(".tmp"))) << p.toStdString();
+    }
+}
+
+TEST(KomendaEksportu, ZabityWTrakcieZapisuNieZostawiaUcietychPlikow)
+{
+    FolderEksportu f;
+    QTemporaryDir dom;
+    // Big enough that the attachments PDF and the ZIP take a while to write.
+    const QString pdf = przykladowyPlan(f, 48 << 20);
+    auto przed = f.sumy();
+    const QString wyjscie = dom.path() + QStringLiteral("/wyniki");
+    int wTrakcie = 0;
+    for (int proba = 0; proba < 2; ++proba) {
+        auto p = zacznijKelvaro({QStringLiteral("export"), pdf, QStringLiteral("--attachments"), QStringLiteral("--zip"),
+                                 QStringLiteral("--out"), wyjscie},
+                                dom.path());
+        ASSERT_TRUE(p->waitForStarted());
+        // Killed the moment a temporary file shows in the output folder: the first one the first
+        // time (the annotated PDF), a later one the second time.
+        const QRegularExpression tymczasowy(proba == 0 ? QStringLiteral("\\.tmp$") : QStringLiteral("(_zalaczniki_.*\\.tmp|\\.zip\\.\\w{6})$"));
+        bool zabity = false;
+        while (!zabity && p->state() != QProcess::NotRunning) {
+            for (const QString& n : QDir(wyjscie).entryList(QDir::Files | QDir::Hidden))
+                if (tymczasowy.match(n).hasMatch()) {
+                    p->kill();
+                    zabity = true;
+                    break;
+                }
+            p->waitForFinished(2);
+        }
+        p->waitForFinished(30000);
+        wTrakcie += zabity ? 1 : 0;
+        wszystkieCale(wyjscie);
+    }
+    EXPECT_GE(wTrakcie, 1) << "no export was caught mid-write";
+    // The plan's own files stay as they were (the workbook is the commit's; a killed one may leave
+    // its temporary file, which the next opening removes).
+    auto po = f.sumy();
+    for (const QString& k : po.keys())
+        if (k == QLatin1String("zalaczniki/Rzut parteru.xlsx") || k.endsWith(QLatin1String(".tmp")))
+            po.remove(k);
+    przed.remove(QStringLiteral("zalaczniki/Rzut parteru.xlsx"));
+    EXPECT_EQ(przed, po);
+}
 
 TEST(KomendaEksportu, PrzykladowyPlanZeZdjeciemINagraniem)
 {

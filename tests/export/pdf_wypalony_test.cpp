@@ -1,3 +1,4 @@
+#include "app/export/eksport_planu.h"
 #include "app/export/obiekty_pdf.h"
 #include "app/export/pdf_wypalony.h"
 #include "app/plan/plan_pliki.h"
@@ -11,8 +12,11 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -468,6 +472,59 @@ TEST_F(Wypalony, ZdjeciaZNazwamiSpozaFolderuNieWchodza)
     n.photo = QStringLiteral("pusty.jpg");
     d.notes = {n};
     EXPECT_FALSE(odczytaj(bajtyPdfWypalonego(d, pamiec)).temat(QStringLiteral("kelvaro_link_4001")));
+}
+
+TEST_F(Wypalony, PlanPieciusetStron)
+{
+    f.zapisz(QStringLiteral("plan.pdf"), pdfStron(500));
+    // Marks on the first, a middle and the last page; A4 is 842 pt high.
+    Note n1 = notatka(5001, 1, 1, 100, 700, QStringLiteral("Pierwsza"));
+    Note n250 = notatka(5250, 2, 250, 200, 400, QStringLiteral("Środek #OŚW_1=7"));
+    Note n500 = notatka(5500, 3, 500, 300, 500, QStringLiteral("Ostatnia"));
+    n500.photo = QStringLiteral("20250101_101010.jpg");
+    d.notes = {n1, n250, n500};
+    d.strokes[0].page = 500;
+    d.strokes[0].nazwa = QStringLiteral("Trasa na końcu");
+    d.pomieszczenia = {Pomieszczenie(7, 250, {100, 100, 300, 100, 300, 250, 100, 250}, QStringLiteral("Kotłownia ŹŻ"), 0x0000FF)};
+    const QByteArray bajty = bajtyPdfWypalonego(d, pamiec);
+    const QString plik = zapiszWynik(f, bajty);
+    const WynikProgramu check = uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), plik});
+    EXPECT_EQ(check.kod, 0) << check.wyjscie.toStdString() << check.bledy.toStdString();
+    EXPECT_EQ(QString::fromUtf8(uruchom(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), plik}).wyjscie).trimmed(),
+              QStringLiteral("500"));
+
+    const Odczyt o = odczytaj(bajty);
+    EXPECT_EQ(o.nasze("/Text").size(), 3);
+    for (const auto& [temat, strona] : {std::pair<const char*, int>{"kelvaro_5001", 1}, {"kelvaro_5250", 250}, {"kelvaro_5500", 500},
+                                        {"kelvaro_link_5500", 500}}) {
+        const Adnotacja* a = o.temat(QString::fromLatin1(temat));
+        ASSERT_TRUE(a) << temat;
+        EXPECT_EQ(a->strona, strona) << temat;
+    }
+    ASSERT_EQ(o.pola.size(), 1);
+    EXPECT_TRUE(o.pola[0].nazwa.startsWith(QStringLiteral("OŚW_001"))) << o.pola[0].nazwa.toStdString();
+    EXPECT_EQ(o.pola[0].wartosc, QStringLiteral("OŚW_001"));
+    // The overlay lands on its own page only.
+    const auto tekstStrony = [&](int s) {
+        return QString::fromUtf8(uruchom(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(s), QStringLiteral("-l"),
+                                                                       QString::number(s), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                                       plik, QStringLiteral("-")})
+                                     .wyjscie);
+    };
+    EXPECT_TRUE(tekstStrony(500).contains(QStringLiteral("Trasa na końcu")));
+    EXPECT_TRUE(tekstStrony(250).contains(QStringLiteral("Kotłownia ŹŻ")));
+    EXPECT_FALSE(tekstStrony(499).contains(QStringLiteral("Trasa")));
+
+    // The attachments PDF of the same plan: all 500 pages, the photo's link a paperclip.
+    QTemporaryDir wyjscie;
+    const WynikPdfZalaczniki z = zalacznikiPlanu(f.pdf(), plik, wyjscie.path());
+    ASSERT_TRUE(z.ok) << z.komunikat.toStdString();
+    EXPECT_EQ(z.spinaczy, 1);
+    EXPECT_TRUE(z.osadzone.contains(QStringLiteral("20250101_101010.jpg")));
+    EXPECT_EQ(uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), *z.sciezka}).kod, 0);
+    EXPECT_EQ(QString::fromUtf8(uruchom(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), *z.sciezka}).wyjscie).trimmed(),
+              QStringLiteral("500"));
+    EXPECT_EQ(QDir(wyjscie.path()).entryList(QDir::Files), QStringList{QFileInfo(*z.sciezka).fileName()});
 }
 
 TEST(BazaEksportu, KolejnoscZrodel)

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,12 +141,62 @@ TEST(Udostepnij, ZapisPdfDoPobranych)
 
 TEST(Udostepnij, KopiaDoWysylkiBezFolderowWNazwie)
 {
-    const QString a = kopiaDoWysylki("abc", QStringLiteral("../../plan.pdf"));
-    EXPECT_EQ(QFileInfo(a).fileName(), QStringLiteral("plan.pdf"));
-    EXPECT_EQ(QFileInfo(a).dir().dirName(), QStringLiteral("wysylka"));
+    const FolderRoboczyEksportu roboczy;
+    const QString a = kopiaDoWysylki("abc", QStringLiteral("../../plan.pdf"), roboczy.sciezka());
+    EXPECT_EQ(a, QDir(roboczy.sciezka()).filePath(QStringLiteral("plan.pdf")));
     QFile f(a);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("abc"));
-    EXPECT_THROW(kopiaDoWysylki("abc", QStringLiteral("..")), std::runtime_error);
-    EXPECT_THROW(kopiaDoWysylki("abc", QStringLiteral("a/")), std::runtime_error);
+    EXPECT_THROW(kopiaDoWysylki("abc", QStringLiteral(".."), roboczy.sciezka()), std::runtime_error);
+    EXPECT_THROW(kopiaDoWysylki("abc", QStringLiteral("a/"), roboczy.sciezka()), std::runtime_error);
+}
+
+TEST(Udostepnij, FolderyRoboczeOsobneISprzatanePoZabitych)
+{
+    QString sciezkaA;
+    {
+        const FolderRoboczyEksportu a;
+        const FolderRoboczyEksportu b;
+        sciezkaA = a.sciezka();
+        EXPECT_NE(a.sciezka(), b.sciezka());
+        EXPECT_TRUE(QFileInfo(a.sciezka()).fileName().startsWith(QLatin1String(FolderRoboczyEksportu::kPrzedrostek)));
+        const QString pdf = a.podfolder(QStringLiteral("pdf"));
+        QFile(pdf + QStringLiteral("/x.pdf")).open(QIODevice::WriteOnly);
+        EXPECT_TRUE(QFileInfo::exists(pdf + QStringLiteral("/x.pdf")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(sciezkaA));
+
+    // Left by killed exports: an old folder with nobody holding it, one without its marker, one
+    // still in use by a live export, a fresh one and a foreign one.
+    QTemporaryDir tmp;
+    const auto postarz = [](const QString& f) {
+        std::filesystem::last_write_time(f.toStdString(), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    };
+    const QString przedrostek = tmp.path() + u'/' + QLatin1String(FolderRoboczyEksportu::kPrzedrostek);
+    for (const char* n : {"zabity", "bezZnacznika", "swiezy"})
+        ASSERT_TRUE(QDir().mkpath(przedrostek + QLatin1String(n)));
+    QFile(przedrostek + QStringLiteral("zabity/.w-uzyciu")).open(QIODevice::WriteOnly);
+    QFile(przedrostek + QStringLiteral("zabity/plan.pdf")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + QStringLiteral("/obcy")));
+    postarz(przedrostek + QStringLiteral("zabity"));
+    postarz(przedrostek + QStringLiteral("bezZnacznika"));
+    postarz(tmp.path() + QStringLiteral("/obcy"));
+    const QByteArray stary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    {
+        const FolderRoboczyEksportu zywy;
+        if (stary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", stary);
+        ASSERT_TRUE(zywy.sciezka().startsWith(tmp.path()));
+        postarz(zywy.sciezka());
+        EXPECT_EQ(FolderRoboczyEksportu::usunPozostawione(tmp.path()), 0);  // already done when it was made
+        QStringList zostaly = QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList oczekiwane{QFileInfo(zywy.sciezka()).fileName(),
+                               QString::fromLatin1(FolderRoboczyEksportu::kPrzedrostek) + QStringLiteral("swiezy"), QStringLiteral("obcy")};
+        zostaly.sort();
+        oczekiwane.sort();
+        EXPECT_EQ(zostaly, oczekiwane);
+    }
 }
