@@ -208,43 +208,12 @@ void EksportEkranu::zamow(ZamowienieEksportu z)
     });
 }
 
-void EksportEkranu::udostepnijZip()
+template <class W>
+void EksportEkranu::wTle(std::function<W(const DaneWypalania&, PamiecZdjecPdf&, const PokazywaniePliku&, const QString&)> budowa,
+                         std::function<void(EksportEkranu&, const W&, bool, const QString&)> potem)
 {
-    if (!stan_.dokumentZaladowany() || !zacznij(Akcja::zip))
-        return;
     struct Wynik {
-        WynikUdostepniania zip;
-        bool pokazany = false;
-    };
-    auto wynik = std::make_shared<Wynik>();
-    auto pamiec = pamiec_;
-    const UstawieniaWypalania u = ustawienia();
-    const QString folder = folderZapisu;
-    auto pokaz = pokazPrzezMenedzer;
-    QPointer<EksportEkranu> ja(this);
-    zamow({[wynik, pamiec, u, folder, pokaz](const MigawkaPlanu& m) {
-               try {
-                   const DaneWypalania dane = daneWypalania(m.pdfPath, m.plan.dane, u);
-                   wynik->zip = zipPlanu(dane, *pamiec, [&](const QString& p) { wynik->pokazany = pokaz && pokaz(p); }, folder);
-               } catch (const std::exception& e) {
-                   wynik->zip = WynikUdostepniania::porazka(QString::fromUtf8(e.what()));
-               }
-           },
-           [ja, wynik] {
-               if (!ja)
-                   return;
-               if (wynik->zip.ok && !wynik->pokazany && ja->otworzFolder)
-                   ja->otworzFolder(*wynik->zip.sciezka);
-               ja->zakoncz(Akcja::zip, komunikatZip(wynik->zip));
-           }});
-}
-
-void EksportEkranu::udostepnijPdfZZalacznikami()
-{
-    if (!stan_.dokumentZaladowany() || !zacznij(Akcja::pdf))
-        return;
-    struct Wynik {
-        WynikPdfPlanu pdf;
+        W w;
         bool pokazany = false;
         QString blad;
     };
@@ -254,18 +223,39 @@ void EksportEkranu::udostepnijPdfZZalacznikami()
     const QString folder = folderZapisu;
     auto pokaz = pokazPrzezMenedzer;
     QPointer<EksportEkranu> ja(this);
-    zamow({[wynik, pamiec, u, folder, pokaz](const MigawkaPlanu& m) {
+    zamow({[wynik, budowa = std::move(budowa), pamiec, u, folder, pokaz](const MigawkaPlanu& m) {
                try {
                    const DaneWypalania dane = daneWypalania(m.pdfPath, m.plan.dane, u);
-                   wynik->pdf = pdfZZalacznikami(dane, *pamiec, [&](const QString& p) { wynik->pokazany = pokaz && pokaz(p); }, folder);
+                   wynik->w = budowa(dane, *pamiec, [&](const QString& p) { wynik->pokazany = pokaz && pokaz(p); }, folder);
                } catch (const std::exception& e) {
                    wynik->blad = QString::fromUtf8(e.what());
                }
            },
-           [ja, wynik] {
+           [ja, wynik, potem = std::move(potem)] {
                if (ja)
-                   ja->poPdf(wynik->pdf, wynik->pokazany, wynik->blad);
+                   potem(*ja, wynik->w, wynik->pokazany, wynik->blad);
            }});
+}
+
+void EksportEkranu::udostepnijZip()
+{
+    if (!stan_.dokumentZaladowany() || !zacznij(Akcja::zip))
+        return;
+    wTle<WynikUdostepniania>(zipPlanu, [](EksportEkranu& e, const WynikUdostepniania& zip, bool pokazany, const QString& blad) {
+        const WynikUdostepniania w = blad.isEmpty() ? zip : WynikUdostepniania::porazka(blad);
+        if (w.ok && !pokazany && e.otworzFolder)
+            e.otworzFolder(*w.sciezka);
+        e.zakoncz(Akcja::zip, komunikatZip(w));
+    });
+}
+
+void EksportEkranu::udostepnijPdfZZalacznikami()
+{
+    if (!stan_.dokumentZaladowany() || !zacznij(Akcja::pdf))
+        return;
+    wTle<WynikPdfPlanu>(pdfZZalacznikami, [](EksportEkranu& e, const WynikPdfPlanu& pdf, bool pokazany, const QString& blad) {
+        e.poPdf(pdf, pokazany, blad);
+    });
 }
 
 void EksportEkranu::poPdf(const WynikPdfPlanu& pdf, bool pokazany, const QString& blad)

@@ -57,6 +57,11 @@ private:
     PrzyciskPaska* przycisk(Akcja a) const;
     UstawieniaWypalania ustawienia() const;
     void zamow(ZamowienieEksportu z);
+    // Queues `budowa` for the next commit (on a worker: the plan's data, the photo cache, how the
+    // saved file is shown, the folder) and hands its result to `potem` on the UI thread.
+    template <class W>
+    void wTle(std::function<W(const DaneWypalania&, PamiecZdjecPdf&, const PokazywaniePliku&, const QString&)> budowa,
+              std::function<void(EksportEkranu&, const W&, bool pokazany, const QString& blad)> potem);
     void poPdf(const WynikPdfPlanu& pdf, bool pokazany, const QString& blad);
     void pokazPostep();
 

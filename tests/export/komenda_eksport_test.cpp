@@ -185,20 +185,11 @@ TEST(KomendaEksportu, PrzykladowyPlanZeZdjeciemINagraniem)
 {
     FolderEksportu f;
     QTemporaryDir dom;
-    kopiujFolder(QStringLiteral(KELVARO_SOURCE_DIR "/samples/Biurowiec"), f.sciezka({}));
-    const QString pdf = f.sciezka(QStringLiteral("Rzut parteru.pdf"));
-    PlanDokument p = wczytajPlan(pdf);
+    const QString pdf = przykladowyPlan(f, 4000);
+    const PlanDokument p = wczytajPlan(pdf);
     ASSERT_GE(p.notes.size(), 2);
     ASSERT_FALSE(p.strokes.isEmpty());
     ASSERT_FALSE(p.pomieszczenia.isEmpty());
-    p.notes[0].photo = QStringLiteral("20250301_120000.jpg");
-    p.notes[1].audio = QStringLiteral("20250301_120100.wav");
-    p.notes[1].audioMs = 3200;
-    OpcjeZapisuPlanu o;
-    savePlanJson(pdf, p.notes, p.strokes, p.licznikNotatek, p.licznikRysunkow, p.kodOstatni, p.kody, p.pomieszczenia,
-                 p.licznikPomieszczen, o);
-    f.zdjecie(QStringLiteral("20250301_120000.jpg"), 640, 480, QColor(200, 30, 30));
-    f.zapisz(QStringLiteral("zalaczniki/20250301_120100.wav"), QByteArray(4000, 'w'));
     auto przed = f.sumy();
 
     const QString wyjscie = dom.path() + QStringLiteral("/wyniki");
