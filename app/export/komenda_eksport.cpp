@@ -93,6 +93,7 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
     try {
         const QByteArray bajty = bajtyPdfWypalonego(dane, pamiec);
         try {
+            usunPozostawioneZapisy(folder);
             zapiszPlikAtomowo(wypalony, bajty);
         } catch (const std::exception& e) {
             err << QString::fromUtf8(e.what()) << "\n";

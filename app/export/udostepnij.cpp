@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -170,6 +171,20 @@ QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku, const
     return cel;
 }
 
+int usunPozostawioneZapisy(const QString& folder)
+{
+    static const QRegularExpression tymczasowy(QStringLiteral("\\.[0-9a-f]{16}\\.tmp$"));
+    const QDateTime granica = QDateTime::currentDateTimeUtc().addSecs(-60);
+    int ile = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!tymczasowy.match(f.fileName()).hasMatch() || f.lastModified().toUTC() > granica || plikRoboczyWUzyciu(f.filePath()))
+            continue;
+        if (QFile::remove(f.filePath()))
+            ++ile;
+    }
+    return ile;
+}
+
 QString katalogPobrane()
 {
     const QString pobrane = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -192,6 +207,7 @@ WynikUdostepniania udostepnijPdf(const QString& sciezka, const PokazywaniePliku&
         const QString katalog = folder.isEmpty() ? katalogPobrane() : folder;
         if (!QDir().mkpath(katalog))
             throw std::runtime_error("nie można utworzyć folderu " + katalog.toStdString());
+        usunPozostawioneZapisy(katalog);
         const QString cel = QDir(katalog).absoluteFilePath(zrodlo.fileName());
         if (QFileInfo(cel).absoluteFilePath() != zrodlo.absoluteFilePath())
             kopiuj(zrodlo.absoluteFilePath(), cel);
@@ -246,6 +262,7 @@ WynikUdostepniania spakujZipPlanu(const QString& nazwaPlanu, const QString& pdf,
     if (wpisy.isEmpty())
         return WynikUdostepniania::porazka(QStringLiteral("brak plików do spakowania"));
     const QString katalog = folder.isEmpty() ? katalogPobrane() : folder;
+    usunPozostawioneZapisy(katalog);
     const QString cel = QDir(katalog).absoluteFilePath(nazwaPlanu + QStringLiteral(".zip"));
     int blad = 0;
     // libzip writes the archive to a temporary file and renames it over the target on close.

@@ -60,11 +60,16 @@ private:
 // cannot be written.
 QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku, const QString& folder);
 
+// Removes from `folder` the temporary files that killed writers left ("name.<16 hex>.tmp", older
+// than a minute, in use by nobody); returns how many.
+int usunPozostawioneZapisy(const QString& folder);
+
 // "Kelvaro" in the user's Downloads folder, else in the temporary folder, else in the current
 // one; created when missing.
 QString katalogPobrane();
 
-// Saves the file into `folder` (the Downloads subfolder by default) and shows it.
+// Saves the file into `folder` (the Downloads subfolder by default) and shows it. This and the
+// ZIP clear what killed exports left in the folder first (usunPozostawioneZapisy).
 WynikUdostepniania udostepnijPdf(const QString& sciezka, const PokazywaniePliku& pokaz = pokazPlik,
                                  const QString& folder = {});
 

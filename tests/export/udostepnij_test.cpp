@@ -1,4 +1,5 @@
 #include "app/export/udostepnij.h"
+#include "app/plan/pliki_robocze.h"
 
 #include "plan_eksportu.h"
 
@@ -149,6 +150,34 @@ TEST(Udostepnij, KopiaDoWysylkiBezFolderowWNazwie)
     EXPECT_EQ(f.readAll(), QByteArray("abc"));
     EXPECT_THROW(kopiaDoWysylki("abc", QStringLiteral(".."), roboczy.sciezka()), std::runtime_error);
     EXPECT_THROW(kopiaDoWysylki("abc", QStringLiteral("a/"), roboczy.sciezka()), std::runtime_error);
+}
+
+TEST(Udostepnij, PozostawioneZapisyZabitychEksportowZnikaja)
+{
+    QTemporaryDir pobrane;
+    const QString d = pobrane.path() + u'/';
+    const auto postarz = [](const QString& f) {
+        std::filesystem::last_write_time(f.toStdString(), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    };
+    // A killed export's, a running one's (held open), a fresh one and files that are no writer's.
+    for (const char* n : {"plan.pdf.0123456789abcdef.tmp", "plan.zip.00000000000000aa.tmp", "plan.pdf.fedcba9876543210.tmp",
+                          "plan.pdf.1111111111111111.tmp", "notatki.tmp", "plan.pdf"})
+        QFile(d + QLatin1String(n)).open(QIODevice::WriteOnly);
+    for (const char* n : {"plan.pdf.0123456789abcdef.tmp", "plan.zip.00000000000000aa.tmp", "plan.pdf.fedcba9876543210.tmp",
+                          "notatki.tmp", "plan.pdf"})
+        postarz(d + QLatin1String(n));
+    QFile trwa(d + QStringLiteral("plan.pdf.fedcba9876543210.tmp"));
+    ASSERT_TRUE(trwa.open(QIODevice::ReadWrite));
+    zajmijPlikRoboczy(trwa);
+    FolderEksportu f;
+    f.zapisz(QStringLiteral("plan_zalaczniki.pdf"), "%PDF");
+    ASSERT_TRUE(udostepnijPdf(f.sciezka(QStringLiteral("plan_zalaczniki.pdf")), {}, pobrane.path()).ok);
+    QStringList zostaly = QDir(pobrane.path()).entryList(QDir::Files | QDir::Hidden);
+    zostaly.sort();
+    EXPECT_EQ(zostaly, (QStringList{QStringLiteral("notatki.tmp"), QStringLiteral("plan.pdf"), QStringLiteral("plan.pdf.1111111111111111.tmp"),
+                                    QStringLiteral("plan.pdf.fedcba9876543210.tmp"), QStringLiteral("plan_zalaczniki.pdf")}));
+    trwa.close();
+    EXPECT_EQ(usunPozostawioneZapisy(pobrane.path()), 1);
 }
 
 TEST(Udostepnij, FolderyRoboczeOsobneISprzatanePoZabitych)
