@@ -317,8 +317,6 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     if (uslugi.miernik)
         pomiary_->ustawKanaly(*uslugi.miernik);
     widok_->narzedzia().dodaj(pomiary_);
-    // The rooms panel's light-grid row is the measurement tool's.
-    pomieszczenia_->uzupelnijPanel = [this](ZrodloPanelu& z) { pomiary_->dolaczDoPanelu(z); };
     notatki_->poZapisieNotatki = [this] { pomiary_->odswiezPasek(); };
     ulozPasekPomiarow();
     // The pen: ink strokes and measured lines.
@@ -326,8 +324,10 @@ ViewerPage::ViewerPage(const QString& pdfPath, std::unique_ptr<BlokadaPlanu> blo
     pisak_->przelacz = [this](Przelaczenie pp) { przelaczTryb(static_cast<int>(pp)); };
     widok_->narzedzia().dodaj(pisak_);
     connect(pisak_, &PisakEkranu::zmieniono, this, &ViewerPage::odswiez);
-    // The rooms panel's "Skaluj": the scale from two points, picked in the rooms mode.
+    // The rooms panel's light-grid row is the measurement tool's; its "Skaluj" is the pen's scale
+    // from two points, picked in the rooms mode.
     pomieszczenia_->uzupelnijPanel = [this](ZrodloPanelu& z) {
+        pomiary_->dolaczDoPanelu(z);
         z.skaluj = [self = QPointer<ViewerPage>(this)] {
             if (!self)
                 return;

@@ -9,6 +9,7 @@
 #include "app/rooms/oznaczenie_dialog.h"
 #include "app/rooms/pomieszczenia_ekran.h"
 #include "app/viewer/pasek_planu_ekran.h"
+#include "app/viewer/pomiary_ekran.h"
 #include "app/viewer/viewer_page.h"
 #include "app/viewer/widok_stron_ekran.h"
 #include "tests/reports/xlsx_czytnik.h"
@@ -343,8 +344,24 @@ TEST_F(EkranPomieszczen, PanelFromTheMainMenuSearchesSwitchesAndJumps)
     // The pen's scale pick and the import from the drawing are offered from the panel.
     EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("skaluj"))->isEnabled());
     EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("importPdf"))->isEnabled());
-    EXPECT_FALSE(panel->przelacznikSiatki()->isEnabled());
     EXPECT_TRUE(panel->findChild<QPushButton*>(QStringLiteral("wczytajJson"))->isEnabled());
+    // The light-grid row belongs to the measurement tool: it switches the grid and remembers it.
+    // Without the plan's scale the grid is refused and the switch stays off.
+    ASSERT_TRUE(panel->przelacznikSiatki()->isEnabled());
+    ASSERT_FALSE(p->pomiary().siatkaPokazana());
+    panel->przelacznikSiatki()->click();
+    EXPECT_FALSE(p->pomiary().siatkaPokazana());
+    EXPECT_FALSE(panel->przelacznikSiatki()->isChecked());
+    EXPECT_EQ(komunikat(), QStringLiteral("Siatka wymaga skali planu — wyznacz ją w trybie obrysów"));
+    p->stan().sesja().wykonaj(ustawSkale(50.0));
+    for (const bool pokazana : {true, false}) {
+        panel->przelacznikSiatki()->click();
+        EXPECT_EQ(p->pomiary().siatkaPokazana(), pokazana);
+        EXPECT_EQ(QSettings().value(QStringLiteral("siatka_swiatla_pokaz")).toBool(), pokazana);
+        EXPECT_EQ(panel->przelacznikSiatki()->isChecked(), pokazana);
+    }
+    p->stan().cofnij();  // the scale again: the undo further down takes back the second room
+    ASSERT_NE(p->stan().plan()->dane.skalaPtNaMetr, std::optional<double>(50.0));
 
     QTest::keyClicks(panel->szukaj(), QStringLiteral("KUCH"));
     ASSERT_EQ(panel->wierszy(), 1);
