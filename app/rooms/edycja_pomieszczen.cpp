@@ -48,17 +48,24 @@ QString cudzyslow(const QString& t) { return QStringLiteral("„") + t + QString
 
 double progPunktow(double px, double zoom) { return px / (zoom > 0 ? zoom : 1.0); }
 
+QStringList ostatnieOznaczenia(const QStringList& zapisane)
+{
+    return ostatnieOznaczenia(zapisane, QString());
+}
+
 QStringList ostatnieOznaczenia(const QStringList& dotad, const QString& odpowiedz)
 {
+    // The stored list may come from an older version or a hand edit: it is cut here too.
+    QStringList w;
     const QString t = odpowiedz.trimmed();
-    if (t.isEmpty())
-        return dotad;
-    QStringList w{t};
+    if (!t.isEmpty())
+        w << t;
     for (const QString& s : dotad) {
         if (w.size() >= kMaksOstatnichOznaczen)
             break;
-        if (s != t && !w.contains(s))
-            w << s;
+        const QString z = s.trimmed();
+        if (!z.isEmpty() && !w.contains(z))
+            w << z;
     }
     return w;
 }

@@ -27,9 +27,11 @@ constexpr double kRuchPodgladu = 2;     // previews moving less than this are no
 // A distance of `px` screen pixels in PDF points at `zoom` pixels per point (≤ 0 counts as 1).
 double progPunktow(double px, double zoom);
 
+constexpr int kMaksOstatnichOznaczen = 12;
+// The recent designations as stored, made fit to show: trimmed, no blanks, no repeats, at most 12.
+QStringList ostatnieOznaczenia(const QStringList& zapisane);
 // The recent designations after an answer: the answer first, no repeats, at most 12.
 QStringList ostatnieOznaczenia(const QStringList& dotad, const QString& odpowiedz);
-constexpr int kMaksOstatnichOznaczen = 12;
 
 // A point with the room that holds it (snapped onto its corner or wall), if any.
 struct PunktZPokojem {

@@ -1,5 +1,7 @@
 #include "app/rooms/oznaczenie_dialog.h"
 
+#include "app/rooms/edycja_pomieszczen.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,8 +139,10 @@ OznaczenieDialog::OznaczenieDialog(const QStringList& ostatnie, int kolorObrysu,
         }
         v->addWidget(obszar);
     };
-    if (!ostatnie.isEmpty())
-        chipy(QStringLiteral("Ostatnio użyte"), ostatnie, QStringLiteral("ostatnie"));
+    // The stored list is cut on the way in as well: it may hold more, or repeats, from elsewhere.
+    const QStringList pokazane = ostatnieOznaczenia(ostatnie);
+    if (!pokazane.isEmpty())
+        chipy(QStringLiteral("Ostatnio użyte"), pokazane, QStringLiteral("ostatnie"));
     chipy(QStringLiteral("Nazwy pomieszczeń"), nazwyPomieszczen(), QStringLiteral("nazwy"));
 
     auto* dol = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +183,28 @@ TEST_F(Dialogi, DesignationChipsReplaceTheTextAndEnterSaves)
 
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(zapytajOOznaczenie(nullptr, {}, 0x1565C0), std::nullopt) << "cancelled";
+}
+
+// A stored recent list longer than twelve, with repeats, shows as twelve distinct chips.
+TEST_F(Dialogi, DesignationRecentListShowsTwelveWithoutRepeats)
+{
+    QStringList zapisane;
+    for (int i = 1; i <= 15; ++i)
+        zapisane << QStringLiteral("P%1").arg(i) << QStringLiteral("P%1").arg(i);
+    QStringList chipy;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<OznaczenieDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->parentWidget()->objectName() == QStringLiteral("ostatnie"))
+                chipy << b->text();
+        d->close();
+    });
+    EXPECT_EQ(zapytajOOznaczenie(nullptr, zapisane, 0x1565C0), std::nullopt);
+    ASSERT_EQ(chipy.size(), 12);
+    EXPECT_EQ(chipy.first(), QStringLiteral("P1"));
+    EXPECT_EQ(chipy.last(), QStringLiteral("P12"));
+    EXPECT_EQ(QSet<QString>(chipy.cbegin(), chipy.cend()).size(), 12);
 }
 
 TEST_F(Dialogi, RoomDialogPicksColourAndDeletesWithoutAsking)

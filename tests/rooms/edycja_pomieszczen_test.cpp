@@ -273,6 +273,25 @@ TEST(OstatnieOznaczenia, AnswerFirstNoRepeatsAtMostTwelve)
     EXPECT_EQ(ostatnieOznaczenia(l, QStringLiteral("   ")), l) << "an empty answer does not enter";
 }
 
+// A stored list that already breaks the rule (too long, repeats, blanks) is cut on read and on write.
+TEST(OstatnieOznaczenia, StoredListIsCutOnReadAndOnWrite)
+{
+    QStringList zapisane;
+    for (int i = 1; i <= 20; ++i)
+        zapisane << QStringLiteral("P%1").arg(i) << QStringLiteral(" P%1").arg(i);
+    zapisane.prepend(QStringLiteral("  "));
+    QStringList oczekiwane;
+    for (int i = 1; i <= 12; ++i)
+        oczekiwane << QStringLiteral("P%1").arg(i);
+    EXPECT_EQ(ostatnieOznaczenia(zapisane), oczekiwane);
+    const QStringList poOdpowiedzi = ostatnieOznaczenia(zapisane, QStringLiteral("P5"));
+    ASSERT_EQ(poOdpowiedzi.size(), 12);
+    EXPECT_EQ(poOdpowiedzi.first(), QStringLiteral("P5"));
+    EXPECT_EQ(poOdpowiedzi.count(QStringLiteral("P5")), 1);
+    EXPECT_EQ(poOdpowiedzi.last(), QStringLiteral("P12"));
+    EXPECT_EQ(ostatnieOznaczenia(zapisane, QStringLiteral(" ")), oczekiwane) << "an empty answer still cuts";
+}
+
 // The grid answers exactly as the plain scan over every room, ties and skipped corners included.
 TEST(IndeksPrzyciagania, AnswersAsThePlainScan)
 {
