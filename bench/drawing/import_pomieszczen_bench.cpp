@@ -1,6 +1,6 @@
 // Room import from a heavy drawing (500 labelled rooms on an A0 sheet with 200,000 other path
-// segments) side by side with pdftotext on the same file: time ratio and peak memory, each side
-// in its own child process, in one run.
+// segments) side by side with pdftotext on the same file: time ratio (medians of five turns) and
+// peak memory, each side in its own child process, in one run.
 #include "app/drawing/pdf_dokument.h"
 #include "app/drawing/pomieszczenia_import.h"
 
@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace kelvaro::drawing;
@@ -72,27 +74,42 @@ void importObokPdftotext(benchmark::State& state)
         state.SkipWithError("brak rysunku z 500 pomieszczeniami (cel import_plan)");
         return;
     }
-    Wynik nasz, obcy, jalowy;
+    // Turns alternate between the two sides, so that a busy moment of a shared machine falls on
+    // both; the first turn is kept apart (the file just written, nothing of either side warm).
+    Wynik jalowy;
+    std::vector<Wynik> nasze, obce;
     for (auto _ : state) {
         jalowy = wDziecku([] { return 0; });
-        nasz = wDziecku([&] {
+        nasze.push_back(wDziecku([&] {
             const ImportPomieszczen w = importujPomieszczenia(wczytajPlik(p));
             return w.pomieszczenia.size() == kPomieszczen && w.skala ? 0 : 1;
-        });
-        obcy = wDziecku([&] {
+        }));
+        obce.push_back(wDziecku([&] {
             execlp("pdftotext", "pdftotext", "-q", p.c_str(), "/dev/null", static_cast<char*>(nullptr));
             return 127;
-        });
-        state.SetIterationTime(nasz.sekundy);
+        }));
+        state.SetIterationTime(nasze.back().sekundy);
     }
-    if (!nasz.dobry)
+    const auto mediana = [](std::vector<Wynik> v, double Wynik::*pole) {
+        std::sort(v.begin(), v.end(), [&](const Wynik& a, const Wynik& b) { return a.*pole < b.*pole; });
+        return v[v.size() / 2].*pole;
+    };
+    const bool dobrze = std::all_of(nasze.begin(), nasze.end(), [](const Wynik& w) { return w.dobry; });
+    const bool obcyDobrze = std::all_of(obce.begin(), obce.end(), [](const Wynik& w) { return w.dobry; });
+    if (!dobrze)
         state.SkipWithError("import nie dał 500 pomieszczeń ze skalą");
     const double plikMB = static_cast<double>(fs::file_size(p)) / (1024.0 * 1024.0);
     const double strumienMB = static_cast<double>(najwiekszyStrumien(p)) / (1024.0 * 1024.0);
-    state.counters["nasz_s"] = nasz.sekundy;
-    state.counters["pdftotext_s"] = obcy.dobry ? obcy.sekundy : -1;
-    state.counters["stosunek"] = obcy.dobry ? nasz.sekundy / obcy.sekundy : -1;
-    state.counters["stosunek_cpu"] = obcy.dobry ? nasz.procesor / obcy.procesor : -1;
+    const double naszS = mediana(nasze, &Wynik::sekundy), obcyS = mediana(obce, &Wynik::sekundy);
+    state.counters["nasz_s"] = naszS;
+    state.counters["pdftotext_s"] = obcyDobrze ? obcyS : -1;
+    state.counters["stosunek"] = obcyDobrze ? naszS / obcyS : -1;
+    state.counters["stosunek_cpu"] =
+        obcyDobrze ? mediana(nasze, &Wynik::procesor) / mediana(obce, &Wynik::procesor) : -1;
+    state.counters["pierwszy_nasz_s"] = nasze.front().sekundy;
+    state.counters["pierwszy_pdftotext_s"] = obce.front().sekundy;
+    const Wynik nasz = *std::max_element(nasze.begin(), nasze.end(), [](const Wynik& a, const Wynik& b) { return a.szczytMB < b.szczytMB; });
+    const Wynik obcy = *std::max_element(obce.begin(), obce.end(), [](const Wynik& a, const Wynik& b) { return a.szczytMB < b.szczytMB; });
     state.counters["cel_stosunek"] = 1.0;
     state.counters["szczyt_MB"] = nasz.szczytMB;
     state.counters["pdftotext_MB"] = obcy.szczytMB;
@@ -104,6 +121,6 @@ void importObokPdftotext(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(importObokPdftotext)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(importObokPdftotext)->UseManualTime()->Iterations(5)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

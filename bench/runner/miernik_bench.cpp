@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,12 +41,16 @@ void BM_OdczytNaPasku(benchmark::State& state)
         return;
     }
     ::setenv("KELVARO_MIERNIK_PORT", sym.sciezka().c_str(), 1);
+    // Each frame with the reading generation it carried: a new reading starts a generation, and
+    // its first frame is the one the bar shows (later frames repeat the value and change nothing).
     std::mutex mutex;
-    std::vector<Zegar::time_point> wyslane;
+    std::vector<std::pair<Zegar::time_point, int>> wyslane;
+    int pokolenie = 0;
     double lux = 100;
+    std::optional<double> poprzedni;
     sym.poRamce = [&](Zegar::time_point t) {
         std::lock_guard lock(mutex);
-        wyslane.push_back(t);
+        wyslane.emplace_back(t, pokolenie);
     };
     std::atomic<bool> stop{false};
     std::thread watek([&] { sym.obsluguj(stop); });
@@ -61,16 +66,20 @@ void BM_OdczytNaPasku(benchmark::State& state)
     std::vector<double> opoznienia;
     QEventLoop petla;
     QObject::connect(&klient, &SonelMiernik::zmieniono, [&] {
-        if (!klient.odczyt())
+        if (!klient.odczyt() || klient.odczyt()->lux == poprzedni)
             return;
+        poprzedni = klient.odczyt()->lux;
         pasek.odswiez(true, QStringLiteral("OOG"), false, &klient);
         pasek.repaint();
         const auto pokazano = Zegar::now();
         std::lock_guard lock(mutex);
-        if (wyslane.empty())
+        const auto pierwsza = std::find_if(wyslane.begin(), wyslane.end(), [&](const auto& w) { return w.second == pokolenie; });
+        if (pierwsza == wyslane.end())
             return;
-        opoznienia.push_back(std::chrono::duration<double, std::milli>(pokazano - wyslane.back()).count());
-        // Every frame carries a new reading, so each one reaches the bar.
+        opoznienia.push_back(std::chrono::duration<double, std::milli>(pokazano - pierwsza->first).count());
+        wyslane.clear();
+        ++pokolenie;
+        // A new reading for the next frame, so that each one reaches the bar.
         sonel_symulator::Ustawienia u = sym.ustawienia();
         u.lux = (lux += 1);
         sym.ustaw(u);

@@ -120,28 +120,25 @@ void InkPainter::rysujKreske(QPainter& p, const Stroke& s, const PunktyKreski& p
     p.restore();
 }
 
-void InkPainter::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
+bool InkPainter::zmiennaNaStronie(int strona) const
+{
+    for (const std::optional<int64_t>& id : {pisak_.podswietlona, pisak_.edytowana()})
+        if (id)
+            if (const Stroke* s = pisak_.kreska(*id); s && s->page == strona)
+                return true;
+    return false;
+}
+
+void InkPainter::rysujKreski(QPainter& p, int strona, const QList<Stroke>& kreski, const UkladStrony& uklad,
+                             const QRectF& widacPdf)
 {
     const double skala = uklad.skala > 0 ? uklad.skala : 1;
     const QTransform t = przeksztalcenie(uklad);
     const QSizeF obszar(uklad.szer * skala, uklad.wys * skala);
-    // What of the page is on screen, in stored coordinates, to pass over strokes elsewhere.
-    QRectF widac(QPointF(0, 0), obszar);
-    if (p.device()) {
-        const QRectF urzadzenie(0, 0, p.device()->width(), p.device()->height());
-        widac = widac.intersected(p.transform().inverted().mapRect(urzadzenie));
-    }
-    const QRectF widacPdf = t.inverted().mapRect(widac);
-    p.setRenderHint(QPainter::Antialiasing);
-
     QFont fEtykiety = p.font();
     fEtykiety.setPixelSize(11);
     fEtykiety.setBold(true);
     const QFontMetricsF mEtykiety(fEtykiety);
-
-    const QList<Stroke>& kreski = plan_.kreski();
-    if (pamiec_.size() > 2 * kreski.size() + 64)
-        pamiec_.clear();  // strokes gone since; the paths come back on demand
     for (const Stroke& s : kreski) {
         if (s.page != strona || !punktyPoprawne(s.pts))
             continue;
@@ -165,6 +162,64 @@ void InkPainter::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
             p.setPen(kolorArgb(s.color));
             p.drawText(QPointF(r.left() + 4, r.top() + 2 + mEtykiety.ascent()), tekst);
         }
+    }
+}
+
+void InkPainter::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
+{
+    const double skala = uklad.skala > 0 ? uklad.skala : 1;
+    const QTransform t = przeksztalcenie(uklad);
+    const QSizeF obszar(uklad.szer * skala, uklad.wys * skala);
+    // What of the page is on screen, in stored coordinates, to pass over strokes elsewhere.
+    QRectF widac(QPointF(0, 0), obszar);
+    if (p.device()) {
+        const QRectF urzadzenie(0, 0, p.device()->width(), p.device()->height());
+        widac = widac.intersected(p.transform().inverted().mapRect(urzadzenie));
+    }
+    const QRectF widacPdf = t.inverted().mapRect(widac);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const QList<Stroke>& kreski = plan_.kreski();
+    if (pamiec_.size() > 2 * kreski.size() + 64)
+        pamiec_.clear();  // strokes gone since; the paths come back on demand
+    const QPaintDevice* urzadzenie = p.device();
+    const qreal dpr = urzadzenie ? urzadzenie->devicePixelRatioF() : 1;
+    const bool naEkran = urzadzenie && (urzadzenie->devType() == QInternal::Widget || urzadzenie->devType() == QInternal::Image ||
+                                        urzadzenie->devType() == QInternal::Pixmap);
+    const double piksele = obszar.width() * dpr * obszar.height() * dpr;
+    if (naEkran && piksele >= 1 && piksele <= double(kMaksPikseliObrazu) && !zmiennaNaStronie(strona)) {
+        ObrazKresek& o = obrazy_[strona];
+        const bool aktualny = !o.obraz.isNull() && o.kreski.constData() == kreski.constData() &&
+                              o.kreski.size() == kreski.size() && o.uklad.szer == uklad.szer && o.uklad.wys == uklad.wys &&
+                              o.uklad.cwierc == uklad.cwierc && o.uklad.skala == uklad.skala && o.uklad.x0 == uklad.x0 &&
+                              o.uklad.y0 == uklad.y0 && o.dpr == dpr && o.czcionka == p.font();
+        if (!aktualny) {
+            // Other pages' pictures go first when together they would pass the limit.
+            qint64 razem = 0;
+            for (auto it = obrazy_.cbegin(); it != obrazy_.cend(); ++it)
+                if (it.key() != strona)
+                    razem += qint64(it->obraz.width()) * it->obraz.height();
+            if (razem + qint64(piksele) > kMaksPikseliObrazu)
+                obrazy_.removeIf([strona](const auto& it) { return it.key() != strona; });
+            ObrazKresek& n = obrazy_[strona];
+            n.obraz = QImage(QSize(int(std::ceil(obszar.width() * dpr)), int(std::ceil(obszar.height() * dpr))),
+                             QImage::Format_ARGB32_Premultiplied);
+            n.obraz.setDevicePixelRatio(dpr);
+            n.obraz.fill(Qt::transparent);
+            QPainter q(&n.obraz);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setFont(p.font());
+            rysujKreski(q, strona, kreski, uklad, t.inverted().mapRect(QRectF(QPointF(0, 0), obszar)));
+            q.end();
+            n.kreski = kreski;
+            n.uklad = uklad;
+            n.dpr = dpr;
+            n.czcionka = p.font();
+        }
+        p.drawImage(QPointF(0, 0), obrazy_[strona].obraz);
+    } else {
+        obrazy_.remove(strona);
+        rysujKreski(p, strona, kreski, uklad, widacPdf);
     }
 
     const std::optional<Stroke>& b = pisak_.biezaca();

@@ -8,6 +8,8 @@
 #include "app/viewer/warstwa_strony.h"
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QHash>
 #include <QPainterPath>
 #include <QRectF>
@@ -42,6 +44,24 @@ private:
     const Sciezka& sciezka(const Stroke& s, const PunktyKreski& pts);
     void rysujKreske(QPainter& p, const Stroke& s, const PunktyKreski& pts, const QTransform& t, double skala,
                      bool podswietlona);
+    // The page's strokes with their labels, those outside `widacPdf` passed over.
+    void rysujKreski(QPainter& p, int strona, const QList<Stroke>& kreski, const UkladStrony& uklad,
+                     const QRectF& widacPdf);
+    // True when a stroke of the page is drawn otherwise than as stored (highlighted, in edit).
+    bool zmiennaNaStronie(int strona) const;
+
+    // A page's strokes are kept as one picture while neither they nor the view change, so that
+    // pans and redraws for other layers only copy it. The list painted is held: any change of
+    // the plan's list then moves it to another block, which tells the picture is stale.
+    struct ObrazKresek {
+        QImage obraz;
+        QList<Stroke> kreski;
+        UkladStrony uklad;
+        qreal dpr = 1;
+        QFont czcionka;
+    };
+    static constexpr qint64 kMaksPikseliObrazu = 10'000'000;
+    QHash<int, ObrazKresek> obrazy_;
 
     const PlanPisaka& plan_;
     const Pisak& pisak_;

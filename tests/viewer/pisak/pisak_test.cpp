@@ -3,6 +3,12 @@
 
 #include "falszywy_plan_pisaka.h"
 
+#include "app/viewer/pisak/ink_painter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -282,4 +288,66 @@ TEST(Pisak, SkalaZDwochPunktow)
     EXPECT_EQ(k, QStringLiteral("Skalowanie przerwane — skala bez zmian"));
     EXPECT_EQ(s.skalaAnuluj(), QStringLiteral("Skalowanie anulowane"));
 }
+// The ink layer keeps a page's strokes as a picture between frames: after every kind of change
+// it shows what a layer painting the plan afresh shows.
+TEST(InkPainter, KeptPictureFollowsEveryChange)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char a0[] = "pisak_test";
+        static char* argv[] = {a0, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+    FalszywyPlanPisaka plan;
+    Pisak pisak(plan);
+    TrybyWidoku tryby;
+    InkPainter trwaly(plan, pisak, tryby);
+    const UkladStrony uklad(200, 150, 0, 2.0);
+    const auto klatka = [&](InkPainter& w) {
+        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        w.rysuj(p, 1, uklad);
+        return img;
+    };
+    const auto jakSwieza = [&](const char* co) {
+        const QImage kept = klatka(trwaly);
+        InkPainter swiezy(plan, pisak, tryby);
+        EXPECT_TRUE(kept == klatka(swiezy)) << co;
+        return kept;
+    };
+    plan.dodaj(1, {10, 10, 100, 10, 100, 80}, QStringLiteral("Kabel"));
+    plan.dodaj(1, {20, 120, 180, 120});
+    plan.dodaj(2, {10, 10, 150, 100});
+    const QImage pierwsza = jakSwieza("first frame");
+    EXPECT_TRUE(pierwsza == klatka(trwaly)) << "unchanged frames stay alike";
+    plan.plan.dane.strokes[0].pts[2] = 150;
+    const QImage poPunkcie = jakSwieza("a point moved in place");
+    EXPECT_FALSE(poPunkcie == pierwsza) << "the change is visible";
+    plan.plan.dane.strokes[1].color = 0xFF2E7D32;
+    jakSwieza("colour changed in place");
+    pisak.kreskaNazwij(plan.kreski()[1].id, QStringLiteral("Rura"));
+    jakSwieza("named");
+    pisak.inkStart(1, {30, 30}, false);
+    pisak.inkUpdate({60, 50});
+    jakSwieza("a stroke in progress");
+    pisak.inkEnd();
+    jakSwieza("a stroke added");
+    plan.cofnij();
+    jakSwieza("undone");
+    pisak.podswietlona = plan.kreski()[0].id;
+    jakSwieza("highlighted");
+    pisak.podswietlona.reset();
+    jakSwieza("highlight off");
+    (void)pisak.kreskaUsun(plan.kreski()[0].id);
+    jakSwieza("deleted");
+    plan.plan.dane.strokes.clear();
+    const QImage pusta = jakSwieza("all cleared");
+    QImage biala(400, 300, QImage::Format_ARGB32_Premultiplied);
+    biala.fill(Qt::white);
+    EXPECT_TRUE(pusta == biala);
+}
+
 } // namespace
