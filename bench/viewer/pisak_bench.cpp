@@ -148,7 +148,8 @@ public:
 // full-HD screen at 1.4 device pixels) at fit-width and at four times that, panned a little
 // every frame; the first frame (paths built) is kept apart.
 // With `podswietlona`, one stroke of the page is highlighted, which has every stroke drawn
-// afresh each frame (no kept picture): the cost of the layer without it.
+// afresh each frame (no kept picture): the cost of the layer without it. Each such frame takes
+// seconds at fit-width, hence the few iterations.
 void warstwaKresek(benchmark::State& state, double mnoznik, bool podswietlona = false)
 {
     aplikacja();
@@ -196,13 +197,13 @@ void BM_WarstwaKresek20000DoSzerokosci(benchmark::State& state) { warstwaKresek(
 BENCHMARK(BM_WarstwaKresek20000DoSzerokosci)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_WarstwaKresek20000Zoom400(benchmark::State& state) { warstwaKresek(state, 4); }
-BENCHMARK(BM_WarstwaKresek20000Zoom400)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_WarstwaKresek20000Zoom400)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_WarstwaKresek20000DoSzerokosciBezObrazu(benchmark::State& state) { warstwaKresek(state, 1, true); }
-BENCHMARK(BM_WarstwaKresek20000DoSzerokosciBezObrazu)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_WarstwaKresek20000DoSzerokosciBezObrazu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WarstwaKresek20000Zoom400BezObrazu(benchmark::State& state) { warstwaKresek(state, 4, true); }
-BENCHMARK(BM_WarstwaKresek20000Zoom400BezObrazu)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_WarstwaKresek20000Zoom400BezObrazu)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ---- the plan screen ----
 
@@ -242,6 +243,8 @@ struct EkranPlanu {
     QTemporaryDir dir;
     QString pdf;
     std::unique_ptr<ViewerPage> strona;
+    // Commits reaching the chain (before the workbook) and done writing it (after).
+    std::shared_ptr<LicznikZapisow> zapisyStart = std::make_shared<LicznikZapisow>();
     std::shared_ptr<LicznikZapisow> zapisy = std::make_shared<LicznikZapisow>();
     LicznikKlatek klatki;
     bool gotowy = false;
@@ -253,7 +256,8 @@ struct EkranPlanu {
         QDir().mkpath(fotoDir(pdf));
         savePlanJson(pdf, notatki(ileNotatek), kreski(ileKresek), ileNotatek, ileKresek, std::nullopt, {}, {}, 0);
         UslugiPlanu u;
-        // The real workbook first; the counter after it sees each commit that wrote it.
+        // The real workbook between two counters: when each commit began and when it was written.
+        u.pisarze.push_back(zapisyStart);
         u.pisarze.push_back(std::make_shared<PisarzSkoroszytu>());
         u.pisarze.push_back(zapisy);
         strona = std::make_unique<ViewerPage>(pdf, std::make_unique<Blokada>(), std::move(u));
@@ -276,16 +280,13 @@ struct EkranPlanu {
         QTest::mouseClick(strona->pasek().pisak, Qt::LeftButton);
         return strona->stan().tryby.pisak;
     }
-    // The viewport point of a page position (the view is at fit-width, the page's top in view).
-    QPoint naWidok(QPointF pdfPunkt)
+    // A viewport point at these fractions of the view's width and height; no point when it is
+    // off the page.
+    QPoint naWidok(double fx, double fy)
     {
-        for (int y = 0; y < vp()->height(); y += 40)
-            if (const auto t = widok().trafienie(QPoint(vp()->width() / 2, y))) {
-                const double s = widok().zoom();
-                const QPointF o = QPointF(vp()->width() / 2, y) - t->punkt * s;
-                return (o + pdfPunkt * s).toPoint();
-            }
-        return {};
+        const QPoint w(int(vp()->width() * fx), int(vp()->height() * fy));
+        const auto t = widok().trafienie(w);
+        return t && t->strona == 1 ? w : QPoint();
     }
     // Runs the event loop until a frame was painted after `przed` (or 500 ms went by).
     bool czekajNaKlatke(int przed)
@@ -303,8 +304,8 @@ void naEkranie(benchmark::State& state, int ileKresek, int ileNotatek, F&& pomia
 {
     aplikacja();
     EkranPlanu e(ileKresek, ileNotatek);
-    if (!e.gotowy || !e.wlaczPisak()) {
-        state.SkipWithError("plan nie wczytał się albo pisak się nie włączył");
+    if (!e.gotowy || !e.wlaczPisak() || e.naWidok(0.1, 0.2).isNull() || e.naWidok(0.7, 0.7).isNull()) {
+        state.SkipWithError("plan nie wczytał się, pisak się nie włączył albo strona nie wypełnia widoku");
         for (auto _ : state) {
         }
         return;
@@ -321,7 +322,7 @@ void BM_OpoznienieAtramentu(benchmark::State& state)
     naEkranie(state, 3000, 2000, [&](EkranPlanu& e) {
         std::vector<double> sciana, watek;
         int brakKlatki = 0, bezNowegoPunktu = 0;
-        QPoint p = e.naWidok({200, 300});
+        QPoint p = e.naWidok(0.15, 0.4);
         QTest::mousePress(e.vp(), Qt::LeftButton, {}, p);
         int i = 0;
         for (auto _ : state) {
@@ -360,7 +361,7 @@ void BM_Kreska2000Punktow(benchmark::State& state)
     naEkranie(state, 3000, 2000, [&](EkranPlanu& e) {
         for (auto _ : state) {
             const int przed = int(kreskiPlanu(e).size());
-            QPoint p = e.naWidok({150, 150});
+            QPoint p = e.naWidok(0.1, 0.2);
             const QPoint start = p;
             QTest::mousePress(e.vp(), Qt::LeftButton, {}, p);
             int wyslane = 1;
@@ -393,17 +394,21 @@ void BM_Seria50Kresek(benchmark::State& state)
     naEkranie(state, 3000, 2000, [&](EkranPlanu& e) {
         SesjaPlanu& sesja = e.strona->stan().sesja();
         for (auto _ : state) {
-            QTest::qWait(2000);  // whatever the opening committed is over
+            // Whatever the opening committed is over.
+            QTest::qWaitFor([&] { return sesja.lancuchPusty() && !sesja.brudny(); }, 60000);
+            QTest::qWait(1500);
             e.zapisy->kiedy.clear();
+            e.zapisyStart->kiedy.clear();
             int zapisowJson = 0;
             auto pol = QObject::connect(&sesja, &SesjaPlanu::zapisanoJson, [&] { ++zapisowJson; });
             std::vector<double> puszczenie;
             const int przed = int(kreskiPlanu(e).size());
             QElapsedTimer seria;
             seria.start();
-            qint64 ostatnia = 0;
+            const qint64 startSerii = e.zapisyStart->zegar.elapsed();
+            qint64 ostatnia = 0, ostatniaStart = 0;
             for (int i = 0; i < 50; ++i) {
-                const QPoint a = e.naWidok({100.0 + (i % 10) * 40, 400.0 + (i / 10) * 30});
+                const QPoint a = e.naWidok(0.1 + (i % 10) * 0.06, 0.3 + (i / 10) * 0.08);
                 QTest::mousePress(e.vp(), Qt::LeftButton, {}, a);
                 for (int k = 1; k <= 8; ++k)
                     QTest::mouseMove(e.vp(), a + QPoint(k * 4, (k % 2) * 3));
@@ -412,6 +417,7 @@ void BM_Seria50Kresek(benchmark::State& state)
                 QTest::mouseRelease(e.vp(), Qt::LeftButton, {}, a + QPoint(36, 3));
                 puszczenie.push_back(double(t.nsecsElapsed()) / 1e6);
                 ostatnia = e.zapisy->zegar.elapsed();
+                ostatniaStart = e.zapisyStart->zegar.elapsed();
                 const qint64 nastepna = (i + 1) * 200;
                 while (seria.elapsed() < nastepna)
                     QTest::qWait(5);
@@ -421,8 +427,12 @@ void BM_Seria50Kresek(benchmark::State& state)
             state.counters["kresek_dodanych"] = double(int(kreskiPlanu(e).size()) - przed);
             state.counters["seria_s"] = double(seria.elapsed() - 3000) / 1000.0;
             state.counters["zapisow_skoroszytu"] = double(e.zapisy->kiedy.size());
-            state.counters["zapis_po_ostatniej_s"] =
+            state.counters["skoroszyt_gotowy_po_ostatniej_s"] =
                 e.zapisy->kiedy.empty() ? -1 : double(e.zapisy->kiedy.back() - ostatnia) / 1000.0;
+            state.counters["zapis_zaczety_po_ostatniej_s"] =
+                e.zapisyStart->kiedy.empty() ? -1 : double(e.zapisyStart->kiedy.back() - ostatniaStart) / 1000.0;
+            state.counters["pierwszy_zapis_po_starcie_serii_s"] =
+                e.zapisyStart->kiedy.empty() ? -1 : double(e.zapisyStart->kiedy.front() - startSerii) / 1000.0;
             state.counters["zapisow_json"] = zapisowJson;
             // Lifting the pen runs the stroke's command and its JSON save on the UI thread.
             state.counters["puszczenie_z_zapisem_json_p99_ms"] = p99(puszczenie);
@@ -468,7 +478,7 @@ void BM_WidokKresek20000DoSzerokosci(benchmark::State& state) { widokKresek(stat
 BENCHMARK(BM_WidokKresek20000DoSzerokosci)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_WidokKresek20000Zoom400(benchmark::State& state) { widokKresek(state, 4); }
-BENCHMARK(BM_WidokKresek20000Zoom400)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_WidokKresek20000Zoom400)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
