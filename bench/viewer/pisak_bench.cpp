@@ -36,6 +36,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -406,7 +407,7 @@ void BM_Seria50Kresek(benchmark::State& state)
             QElapsedTimer seria;
             seria.start();
             const qint64 startSerii = e.zapisyStart->zegar.elapsed();
-            qint64 ostatnia = 0, ostatniaStart = 0;
+            qint64 ostatnia = 0, ostatniaStart = 0, najdluzszaPrzerwa = 0;
             for (int i = 0; i < 50; ++i) {
                 const QPoint a = e.naWidok(0.1 + (i % 10) * 0.06, 0.3 + (i / 10) * 0.08);
                 QTest::mousePress(e.vp(), Qt::LeftButton, {}, a);
@@ -417,6 +418,8 @@ void BM_Seria50Kresek(benchmark::State& state)
                 QTest::mouseRelease(e.vp(), Qt::LeftButton, {}, a + QPoint(36, 3));
                 puszczenie.push_back(double(t.nsecsElapsed()) / 1e6);
                 ostatnia = e.zapisy->zegar.elapsed();
+                if (ostatniaStart > 0)
+                    najdluzszaPrzerwa = std::max(najdluzszaPrzerwa, e.zapisyStart->zegar.elapsed() - ostatniaStart);
                 ostatniaStart = e.zapisyStart->zegar.elapsed();
                 const qint64 nastepna = (i + 1) * 200;
                 while (seria.elapsed() < nastepna)
@@ -431,6 +434,12 @@ void BM_Seria50Kresek(benchmark::State& state)
                 e.zapisy->kiedy.empty() ? -1 : double(e.zapisy->kiedy.back() - ostatnia) / 1000.0;
             state.counters["zapis_zaczety_po_ostatniej_s"] =
                 e.zapisyStart->kiedy.empty() ? -1 : double(e.zapisyStart->kiedy.back() - ostatniaStart) / 1000.0;
+            // A gap above the 1.2 s quiet time lets a commit start inside the burst.
+            state.counters["najdluzsza_przerwa_miedzy_kreskami_s"] = double(najdluzszaPrzerwa) / 1000.0;
+            state.counters["zatwierdzen"] = double(e.zapisyStart->kiedy.size());
+            for (size_t k = 0; k < std::min<size_t>(3, e.zapisyStart->kiedy.size()); ++k)
+                state.counters["zatwierdzenie" + std::to_string(k + 1) + "_po_ostatniej_s"] =
+                    double(e.zapisyStart->kiedy[k] - ostatniaStart) / 1000.0;
             state.counters["pierwszy_zapis_po_starcie_serii_s"] =
                 e.zapisyStart->kiedy.empty() ? -1 : double(e.zapisyStart->kiedy.front() - startSerii) / 1000.0;
             state.counters["zapisow_json"] = zapisowJson;
