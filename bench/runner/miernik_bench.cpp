@@ -41,16 +41,18 @@ void BM_OdczytNaPasku(benchmark::State& state)
         return;
     }
     ::setenv("KELVARO_MIERNIK_PORT", sym.sciezka().c_str(), 1);
-    // Each frame with the reading generation it carried: a new reading starts a generation, and
-    // its first frame is the one the bar shows (later frames repeat the value and change nothing).
+    // Each frame sent with the reading the simulator was set to; the first frame of a new
+    // reading is the one the bar shows (later frames repeat the value and change nothing).
     std::mutex mutex;
-    std::vector<std::pair<Zegar::time_point, int>> wyslane;
-    int pokolenie = 0;
+    std::vector<std::pair<Zegar::time_point, double>> wyslane;
     double lux = 100;
+    double ustawiony = sym.ustawienia().lux;
+    int bezCzasu = 0;
     std::optional<double> poprzedni;
     sym.poRamce = [&](Zegar::time_point t) {
+        const double l = sym.ustawienia().lux;
         std::lock_guard lock(mutex);
-        wyslane.emplace_back(t, pokolenie);
+        wyslane.emplace_back(t, l);
     };
     std::atomic<bool> stop{false};
     std::thread watek([&] { sym.obsluguj(stop); });
@@ -72,16 +74,28 @@ void BM_OdczytNaPasku(benchmark::State& state)
         pasek.odswiez(true, QStringLiteral("OOG"), false, &klient);
         pasek.repaint();
         const auto pokazano = Zegar::now();
-        std::lock_guard lock(mutex);
-        const auto pierwsza = std::find_if(wyslane.begin(), wyslane.end(), [&](const auto& w) { return w.second == pokolenie; });
-        if (pierwsza == wyslane.end())
-            return;
-        opoznienia.push_back(std::chrono::duration<double, std::milli>(pokazano - pierwsza->first).count());
-        wyslane.clear();
-        ++pokolenie;
+        // The simulator notes a frame after writing it: the bar may be first by a hair.
+        std::optional<Zegar::time_point> wyslana;
+        for (int i = 0; i < 50 && !wyslana; ++i) {
+            {
+                std::lock_guard lock(mutex);
+                const auto w = std::find_if(wyslane.begin(), wyslane.end(), [&](const auto& x) { return x.second == ustawiony; });
+                if (w != wyslane.end())
+                    wyslana = w->first;
+                else if (i == 49)
+                    ++bezCzasu;
+            }
+            if (!wyslana)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (wyslana)
+            opoznienia.push_back(std::chrono::duration<double, std::milli>(pokazano - *wyslana).count());
         // A new reading for the next frame, so that each one reaches the bar.
+        std::lock_guard lock(mutex);
+        wyslane.clear();
         sonel_symulator::Ustawienia u = sym.ustawienia();
         u.lux = (lux += 1);
+        ustawiony = u.lux;
         sym.ustaw(u);
         if (static_cast<int>(opoznienia.size()) >= kRamek)
             petla.quit();
@@ -106,6 +120,7 @@ void BM_OdczytNaPasku(benchmark::State& state)
         state.counters["p99_ms"] = opoznienia[opoznienia.size() * 99 / 100];
         state.counters["max_ms"] = opoznienia.back();
         state.counters["target_p99_ms"] = 50;
+        state.counters["bez_czasu_wyslania"] = bezCzasu;
     }
 }
 BENCHMARK(BM_OdczytNaPasku)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
