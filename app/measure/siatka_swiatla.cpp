@@ -133,6 +133,7 @@ std::optional<SiatkaSwiatla> siatkaSwiatlaPomieszczenia(int64_t pomieszczenieId,
     g.rozstaw = p;
     g.minOczko = kMinOczkoM;
     g.odsuniecie = odsPt / s;
+    g.pudlo = pudlo;
     g.punkty = std::move(punkty);
     return g;
 }

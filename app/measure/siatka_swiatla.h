@@ -23,6 +23,9 @@ struct SiatkaSwiatla {
     double rozstaw = 0;        // the standard spacing p used
     double minOczko = 0.4;     // the smallest cell side aimed for
     double odsuniecie = 0;     // kept from the walls; 0 when dropped
+    // The box the cells divide (PDF points): point k is the centre of one cell of it, in column
+    // order, cells outside the outline or too near a wall left out.
+    ObrysPdf pudlo;
     std::vector<PunktPdf> punkty;
 
     // "0,56 × 0,60 m · p 0,62 m · ods 0,50 m · 9 × 5 = 45 pkt"

@@ -30,14 +30,8 @@ PomiaryEkranu::PomiaryEkranu(QWidget* ekran, ViewerPageState& stan, QObject* par
     // The plan's code state arrives with the plan; notes edited elsewhere move the number on.
     connect(&stan_, &ViewerPageState::zmiana, this, &PomiaryEkranu::odswiez);
 
-    warstwa_.dane = [this](int strona) {
-        SiatkaSwiatlaPainter::Dane d;
-        OtwartyPlan* plan = stan_.plan();
-        if (!siatkaPokazana() || !plan)
-            return d;
-        d.siatki = siatki_.siatkiStrony(strona, plan->dane.pomieszczenia, plan->dane.skalaPtNaMetr);
-        d.uzyte = siatki_.uzyteMapa(d.siatki, strona, plan->dane.notes, plan->dane.skalaPtNaMetr);
-        return d;
+    warstwa_.dane = [this](int strona) -> std::shared_ptr<const SiatkiStrony> {
+        return siatkaPokazana() ? siatkiStrony(strona) : nullptr;
     };
 
     bezSilnika_ = std::make_unique<engine::BinaryMessenger>();
@@ -269,26 +263,32 @@ void PomiaryEkranu::odswiez()
     emit zmieniono();
 }
 
+std::shared_ptr<const SiatkiStrony> PomiaryEkranu::siatkiStrony(int strona)
+{
+    OtwartyPlan* plan = stan_.plan();
+    if (!plan)
+        return nullptr;
+    return siatki_.strona(strona, plan->dane.pomieszczenia, plan->dane.notes, plan->dane.skalaPtNaMetr);
+}
+
 std::optional<TrafienieSiatki> PomiaryEkranu::trafienieWSiatke(int strona, PunktPdf pozycja, double zoom,
                                                              bool takzeUzyte)
 {
-    OtwartyPlan* plan = stan_.plan();
-    if (!plan || !siatkaPokazana())
+    if (!siatkaPokazana())
         return std::nullopt;
-    const auto siatki = siatki_.siatkiStrony(strona, plan->dane.pomieszczenia, plan->dane.skalaPtNaMetr);
-    const auto uzyte = siatki_.uzyteMapa(siatki, strona, plan->dane.notes, plan->dane.skalaPtNaMetr);
-    return siatki_.trafienie(siatki, uzyte, pozycja, zoom, takzeUzyte);
+    const auto s = siatkiStrony(strona);
+    return s ? s->trafienie(pozycja, zoom, takzeUzyte) : std::nullopt;
 }
 
 void PomiaryEkranu::punktPomiaruZSiatki(int strona, PunktPdf pozycja, double zoom)
 {
     if (siatkaPokazana()) {
-        auto t = trafienieWSiatke(strona, pozycja, zoom, false);
-        if (!t)
-            t = trafienieWSiatke(strona, pozycja, zoom, true);
-        if (t) {
-            punktPomiaru(strona, t->punkt);
-            return;
+        // The nearest free point, else a used one.
+        if (const auto s = siatkiStrony(strona)) {
+            if (const auto t = s->punktStukniecia(pozycja, zoom)) {
+                punktPomiaru(strona, t->punkt);
+                return;
+            }
         }
     }
     punktPomiaru(strona, pozycja);

@@ -60,6 +60,9 @@ public:
     void punktPomiaruZSiatki(int strona, PunktPdf pozycja, double zoom);
     void punktPomiaru(int strona, PunktPdf pozycja);
     std::optional<TrafienieSiatki> trafienieWSiatke(int strona, PunktPdf pozycja, double zoom, bool takzeUzyte);
+    // The page's grids as the layer paints them and taps meet them, kept until the plan's rooms,
+    // notes or scale change.
+    std::shared_ptr<const SiatkiStrony> siatkiStrony(int strona);
     // The dialog of the point being placed, while it is open.
     QDialog* dialogPunktu() const { return dialog_; }
 
@@ -68,6 +71,7 @@ public:
     bool siatkaPokazana() const;
     QString siatkaPodsumowanie();
     SiatkiPlanu& siatki() { return siatki_; }
+    const SiatkaSwiatlaPainter& warstwaSiatki() const { return warstwa_; }
     // The rooms panel's grid row: its state, its switch and the summary under it.
     void dolaczDoPanelu(ZrodloPanelu& z);
 

@@ -1,6 +1,8 @@
 // The light grid at the size of a large floor: 300 rooms. Targets: all grids computed in
 // ≤ 20 ms; a frame of the page with 300 grids (about 5,000 points, 1,000 readings) p99 ≤ 16 ms;
-// a tap's grid hit test ≤ 1 ms.
+// a tap's grid hit test ≤ 1 ms. Frames and taps go the way the plan screen's meter tool goes:
+// the page's grids and used points from `SiatkiPlanu::strona` over the plan's lists, painted by
+// the grid layer with the page's top-left corner at the painter's origin and the page clipped.
 #include "app/measure/pomiary.h"
 #include "app/viewer/siatka_swiatla_warstwa.h"
 
@@ -18,35 +20,48 @@
 namespace {
 
 constexpr double kSkala = 28.3465;   // 1:100, points per metre
+constexpr double kPrzeslo = 3.5;     // m between rooms
+constexpr int kKolumn = 20;
+constexpr int kWierszy = 15;
+constexpr double kSzerStrony = kKolumn * kPrzeslo * kSkala + 40;
+constexpr double kWysStrony = kWierszy * kPrzeslo * kSkala + 40;
 
-// 20 × 15 rooms of 3 × 3 m and 2.5 × 2.5 m, in a block of 3.5 m bays.
+// 20 × 15 rooms, 3.0 × 3.0 m and 3.2 × 2.6 m in turn, in a block of 3.5 m bays: 5,146 points.
 QList<Pomieszczenie> pietro()
 {
     QList<Pomieszczenie> pokoje;
-    for (int i = 0; i < 300; ++i) {
-        const double bok = (i % 2 ? 2.5 : 3.0) * kSkala;
-        const double x = (i % 20) * 3.5 * kSkala + 20;
-        const double y = (i / 20) * 3.5 * kSkala + 20;
-        pokoje.append(Pomieszczenie(i + 1, 1, {x, y, x + bok, y, x + bok, y + bok, x, y + bok},
+    for (int i = 0; i < kKolumn * kWierszy; ++i) {
+        const double szer = (i % 2 ? 3.2 : 3.0) * kSkala;
+        const double wys = (i % 2 ? 2.6 : 3.0) * kSkala;
+        const double x = (i % kKolumn) * kPrzeslo * kSkala + 20;
+        const double y = (i / kKolumn) * kPrzeslo * kSkala + 20;
+        pokoje.append(Pomieszczenie(i + 1, 1, {x, y, x + szer, y, x + szer, y + wys, x, y + wys},
                                     QStringLiteral("P%1").arg(i + 1), 0));
     }
     return pokoje;
 }
 
-QList<Note> odczyty(const std::vector<const SiatkaSwiatla*>& siatki, int ile)
+Note odczyt(PunktPdf p, int nr)
 {
-    QList<Note> notatki;
+    Note n;
+    n.page = 1;
+    n.x = p.x + 1;
+    n.y = p.y - 1;
+    n.text = QStringLiteral("#OOG_%1=342lx").arg(nr, 3, 10, QLatin1Char('0'));
+    return n;
+}
+
+// `ile` readings, each at a different grid point.
+QList<Note> odczyty(const SiatkiStrony& strona, int ile)
+{
+    std::vector<PunktPdf> punkty;
+    for (const SiatkaSwiatla* g : strona.siatki)
+        punkty.insert(punkty.end(), g->punkty.begin(), g->punkty.end());
     std::mt19937 los(7);
-    for (int i = 0; i < ile; ++i) {
-        const SiatkaSwiatla* g = siatki[los() % siatki.size()];
-        const PunktPdf& p = g->punkty[los() % g->punkty.size()];
-        Note n;
-        n.page = 1;
-        n.x = p.x + 1;
-        n.y = p.y - 1;
-        n.text = QStringLiteral("#OOG_%1=342lx").arg(i + 1, 3, 10, QLatin1Char('0'));
-        notatki.append(n);
-    }
+    std::shuffle(punkty.begin(), punkty.end(), los);
+    QList<Note> notatki;
+    for (int i = 0; i < ile && i < static_cast<int>(punkty.size()); ++i)
+        notatki.append(odczyt(punkty[static_cast<std::size_t>(i)], i + 1));
     return notatki;
 }
 
@@ -54,6 +69,57 @@ double p99(std::vector<double>& v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() * 99 / 100];
+}
+
+double ms(std::chrono::steady_clock::time_point od)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - od).count();
+}
+
+// The plan as the meter tool reads it, and its layer fed as the tool feeds it.
+struct Plan {
+    QList<Pomieszczenie> pokoje = pietro();
+    QList<Note> notatki;
+    SiatkiPlanu siatki;
+    SiatkaSwiatlaPainter warstwa;
+    std::size_t punktow = 0;
+    std::size_t uzytych = 0;
+
+    Plan()
+    {
+        notatki = odczyty(*strona(), 1000);
+        for (const SiatkaSwiatla* g : strona()->siatki)
+            punktow += g->punkty.size();
+        for (const auto& [id, u] : strona()->uzyte())
+            uzytych += u.size();
+        warstwa.dane = [this](int s) { return siatki.strona(s, pokoje, notatki, kSkala); };
+    }
+    std::shared_ptr<const SiatkiStrony> strona() { return siatki.strona(1, pokoje, notatki, kSkala); }
+
+    // One frame of the view: the page at `przesuniecie`, clipped to itself, like the page view.
+    double klatka(QImage& widok, const UkladStrony& uklad, QPointF przesuniecie)
+    {
+        widok.fill(Qt::white);
+        const auto t0 = std::chrono::steady_clock::now();
+        QPainter p(&widok);
+        p.translate(przesuniecie);
+        p.setClipRect(QRectF(0, 0, uklad.szer * uklad.skala, uklad.wys * uklad.skala));
+        warstwa.rysuj(p, 1, uklad);
+        p.end();
+        return ms(t0);
+    }
+};
+
+// The whole floor on a 1440 × 900 view.
+constexpr double kCalaStrona = 1440.0 / kSzerStrony;
+
+void liczniki(benchmark::State& state, const Plan& plan, std::vector<double>& czasy, double cel)
+{
+    state.counters["points"] = static_cast<double>(plan.punktow);
+    state.counters["readings"] = static_cast<double>(plan.notatki.size());
+    state.counters["used"] = static_cast<double>(plan.uzytych);
+    state.counters["p99_ms"] = p99(czasy);
+    state.counters["target_p99_ms"] = cel;
 }
 
 void BM_Siatka300Pomieszczen(benchmark::State& state)
@@ -73,58 +139,78 @@ void BM_Siatka300Pomieszczen(benchmark::State& state)
 }
 BENCHMARK(BM_Siatka300Pomieszczen)->Unit(benchmark::kMillisecond);
 
+// Panning over the whole floor: every frame at another place, nothing else changed.
 void BM_KlatkaStronyZSiatka(benchmark::State& state)
 {
-    const QList<Pomieszczenie> pokoje = pietro();
-    SiatkiPlanu s;
-    const auto siatki = s.siatkiStrony(1, pokoje, kSkala);
-    const QList<Note> notatki = odczyty(siatki, 1000);
-    std::size_t punktow = 0;
-    for (const auto* g : siatki)
-        punktow += g->punkty.size();
-
-    SiatkaSwiatlaPainter warstwa;
-    warstwa.dane = [&](int strona) {
-        SiatkaSwiatlaPainter::Dane d;
-        d.siatki = s.siatkiStrony(strona, pokoje, kSkala);
-        d.uzyte = s.uzyteMapa(d.siatki, strona, notatki, kSkala);
-        return d;
-    };
-    // The whole floor on a 1440 × 900 view.
-    const UkladStrony uklad(20 * 3.5 * kSkala + 40, 15 * 3.5 * kSkala + 40, 0, 1440.0 / (20 * 3.5 * kSkala + 40));
-    QImage obraz(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    Plan plan;
+    const UkladStrony uklad(kSzerStrony, kWysStrony, 0, kCalaStrona);
+    QImage widok(1440, 900, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> klatki;
+    int i = 0;
     for (auto _ : state) {
-        obraz.fill(Qt::white);
-        const auto t0 = std::chrono::steady_clock::now();
-        QPainter p(&obraz);
-        warstwa.rysuj(p, 1, uklad);
-        p.end();
-        klatki.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ++i;
+        klatki.push_back(plan.klatka(widok, uklad, QPointF(-(i % 40) * 3, -(i % 25) * 7)));
     }
-    state.counters["points"] = static_cast<double>(punktow);
-    state.counters["p99_ms"] = p99(klatki);
-    state.counters["target_p99_ms"] = 16;
+    liczniki(state, plan, klatki, 16);
 }
 BENCHMARK(BM_KlatkaStronyZSiatka)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// A reading added before every frame: the point it lands on turns used.
+void BM_KlatkaPoOdczycie(benchmark::State& state)
+{
+    Plan plan;
+    const UkladStrony uklad(kSzerStrony, kWysStrony, 0, kCalaStrona);
+    QImage widok(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    std::vector<PunktPdf> wolne;
+    for (std::size_t k = 0; k < plan.strona()->siatki.size(); ++k)
+        for (int i = 0; i < static_cast<int>(plan.strona()->siatki[k]->punkty.size()); ++i)
+            if (!plan.strona()->uzyty(k, i))
+                wolne.push_back(plan.strona()->siatki[k]->punkty[static_cast<std::size_t>(i)]);
+    std::shuffle(wolne.begin(), wolne.end(), std::mt19937(3));
+    plan.klatka(widok, uklad, {});
+    std::vector<double> klatki;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        plan.notatki.append(odczyt(wolne[i % wolne.size()], 2000 + static_cast<int>(i)));
+        ++i;
+        klatki.push_back(plan.klatka(widok, uklad, {}));
+    }
+    liczniki(state, plan, klatki, 16);
+}
+BENCHMARK(BM_KlatkaPoOdczycie)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Zooming in and out: every frame at another scale, from the whole floor to 2.5 times it.
+void BM_KlatkaPrzyPowiekszaniu(benchmark::State& state)
+{
+    Plan plan;
+    QImage widok(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> klatki;
+    int i = 0;
+    for (auto _ : state) {
+        const double krok = 1 + 1.5 * std::abs(((i++ % 40) - 20) / 20.0);
+        const UkladStrony uklad(kSzerStrony, kWysStrony, 0, kCalaStrona * krok);
+        // Zoomed about the middle of the view.
+        const QPointF przesuniecie = QPointF(720, 450) - QPointF(720, 450) * krok;
+        klatki.push_back(plan.klatka(widok, uklad, przesuniecie));
+    }
+    liczniki(state, plan, klatki, 16);
+}
+BENCHMARK(BM_KlatkaPrzyPowiekszaniu)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A tap in measurement mode at the whole floor's zoom: the page's grids and used points as the
+// tool gets them, the nearest free point, else a used one.
 void BM_TrafienieWSiatke(benchmark::State& state)
 {
-    const QList<Pomieszczenie> pokoje = pietro();
-    SiatkiPlanu s;
-    const QList<Note> notatki = odczyty(s.siatkiStrony(1, pokoje, kSkala), 1000);
+    Plan plan;
     std::mt19937 los(11);
-    std::uniform_real_distribution<double> x(0, 20 * 3.5 * kSkala), y(0, 15 * 3.5 * kSkala);
+    std::uniform_real_distribution<double> x(0, kSzerStrony), y(0, kWysStrony);
     std::vector<double> czasy;
     int trafien = 0;
     for (auto _ : state) {
         const PunktPdf tap{x(los), y(los)};
-        // What a tap asks: the page's grids (kept), their used points and the nearest free point.
         const auto t0 = std::chrono::steady_clock::now();
-        const auto siatki = s.siatkiStrony(1, pokoje, kSkala);
-        const auto uzyte = s.uzyteMapa(siatki, 1, notatki, kSkala);
-        const auto t = s.trafienie(siatki, uzyte, tap, 1.2, false);
-        czasy.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        const auto t = plan.strona()->punktStukniecia(tap, kCalaStrona);
+        czasy.push_back(ms(t0));
         trafien += t ? 1 : 0;
     }
     state.counters["hits"] = trafien;
@@ -132,6 +218,29 @@ void BM_TrafienieWSiatke(benchmark::State& state)
     state.counters["target_ms"] = 1;
 }
 BENCHMARK(BM_TrafienieWSiatke)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same right after a reading was added and before any frame showed it: the used points are
+// found again first.
+void BM_TrafieniePoOdczycie(benchmark::State& state)
+{
+    Plan plan;
+    std::mt19937 los(13);
+    std::uniform_real_distribution<double> x(0, kSzerStrony), y(0, kWysStrony);
+    std::vector<double> czasy;
+    int trafien = 0;
+    for (auto _ : state) {
+        const PunktPdf tap{x(los), y(los)};
+        plan.notatki.append(odczyt(tap, 3000 + trafien));
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto t = plan.strona()->punktStukniecia(tap, kCalaStrona);
+        czasy.push_back(ms(t0));
+        trafien += t ? 1 : 0;
+    }
+    state.counters["hits"] = trafien;
+    state.counters["p99_ms"] = p99(czasy);
+    state.counters["target_ms"] = 1;
+}
+BENCHMARK(BM_TrafieniePoOdczycie)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -204,6 +204,26 @@ TEST(PomiaryEkranu, AClickInMeasurementModeLandsTheReadingInThePlanAndTheWorkboo
     const SiatkaSwiatla* siatka = pomiary.siatki().siatkaDla(pokoj, plan->dane.skalaPtNaMetr);
     ASSERT_TRUE(siatka);
     const PunktPdf cel = siatka->punkty[siatka->punkty.size() / 2];
+
+    // Frames and taps take the page's grids from the tool's cache: repaints and a pan put
+    // nothing together again and copy the layer's picture.
+    WidokStron& w = p->widok();
+    w.viewport()->repaint();
+    const auto strona = pomiary.siatkiStrony(pokoj.page);
+    ASSERT_TRUE(strona);
+    const int rozklad = pomiary.siatki().przeliczeniaRozkladu();
+    const int uzyte = pomiary.siatki().przeliczeniaUzytych();
+    const int obrazy = pomiary.warstwaSiatki().narysowaneObrazy();
+    EXPECT_GE(obrazy, 1);
+    w.viewport()->repaint();
+    w.przejdzDo(w.pozycja() + QPointF(30, 20), w.zoom());
+    w.viewport()->repaint();
+    EXPECT_TRUE(pomiary.trafienieWSiatke(pokoj.page, cel, w.zoom(), false));
+    EXPECT_EQ(pomiary.siatkiStrony(pokoj.page), strona);
+    EXPECT_EQ(pomiary.siatki().przeliczeniaRozkladu(), rozklad);
+    EXPECT_EQ(pomiary.siatki().przeliczeniaUzytych(), uzyte);
+    EXPECT_EQ(pomiary.warstwaSiatki().narysowaneObrazy(), obrazy);
+
     kliknij(*p, pokoj.page, cel, QPoint(4, -3));
     PunktPomiaruDialog* dialog = czekajNaDialog(pomiary);
     ASSERT_TRUE(dialog);
@@ -221,6 +241,16 @@ TEST(PomiaryEkranu, AClickInMeasurementModeLandsTheReadingInThePlanAndTheWorkboo
     EXPECT_EQ(pomiary.pasek()->poleNumeru()->text(), QStringLiteral("%1").arg(numer + 1, 3, 10, QLatin1Char('0')));
     // The workbook's OOG protocol carries the reading.
     ASSERT_TRUE(czekajNa([&] { return arkuszMaWartosc(st.pdf, QStringLiteral("OOG"), QStringLiteral("342")); }));
+    // The new note finds the used points again over the same grids, and the point is used.
+    const auto poOdczycie = pomiary.siatkiStrony(pokoj.page);
+    EXPECT_TRUE(poOdczycie->tenSamRozklad(*strona));
+    EXPECT_EQ(pomiary.siatki().przeliczeniaRozkladu(), rozklad);
+    EXPECT_GT(pomiary.siatki().przeliczeniaUzytych(), uzyte);
+    const auto zajety = poOdczycie->trafienie(cel, w.zoom(), true);
+    ASSERT_TRUE(zajety);
+    EXPECT_EQ(zajety->punkt, cel);
+    const auto k = std::find(poOdczycie->siatki.begin(), poOdczycie->siatki.end(), siatka) - poOdczycie->siatki.begin();
+    EXPECT_TRUE(poOdczycie->uzyty(static_cast<std::size_t>(k), zajety->indeks));
 
     // Undo takes the point off the disk; its number is not handed out again.
     // The closed dialog goes as the program's own loop would let it (a nested loop keeps it).

@@ -1,5 +1,7 @@
 #include "app/viewer/notatki/warstwa_notatek.h"
 
+#include "app/viewer/obrazy_stron.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
@@ -47,12 +49,11 @@ void WarstwaNotatek::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
         const WidokNotatek w = widok ? widok() : WidokNotatek{};
         const StronaNotatek s = stronaNotatek(strona, uklad);
         const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        const QSize piksele(int(std::ceil(uklad.szer * uklad.skala * dpr)), int(std::ceil(uklad.wys * uklad.skala * dpr)));
-        const bool doObrazu = p.transform().type() <= QTransform::TxTranslate && !piksele.isEmpty() &&
-                              qint64(piksele.width()) * piksele.height() <= kMaksPikseliObrazu;
+        const std::optional<QSize> doObrazu = pikseleObrazuStrony(p, uklad, kMaksPikseliObrazu);
         if (!doObrazu) {
             rysujNotatkiStrony(p, *lista, s, w);
         } else {
+            const QSize piksele = *doObrazu;
             ++klatka_;
             chcianaSkala_.insert(strona, uklad.skala);
             auto it = obrazy_.find(strona);

@@ -182,43 +182,16 @@ void InkPainter::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
     const QList<Stroke>& kreski = plan_.kreski();
     if (pamiec_.size() > 2 * kreski.size() + 64)
         pamiec_.clear();  // strokes gone since; the paths come back on demand
-    const QPaintDevice* urzadzenie = p.device();
-    const qreal dpr = urzadzenie ? urzadzenie->devicePixelRatioF() : 1;
-    const bool naEkran = urzadzenie && (urzadzenie->devType() == QInternal::Widget || urzadzenie->devType() == QInternal::Image ||
-                                        urzadzenie->devType() == QInternal::Pixmap);
-    const double piksele = obszar.width() * dpr * obszar.height() * dpr;
-    if (naEkran && piksele >= 1 && piksele <= double(kMaksPikseliObrazu) && !zmiennaNaStronie(strona)) {
-        ObrazKresek& o = obrazy_[strona];
-        const bool aktualny = !o.obraz.isNull() && o.kreski.constData() == kreski.constData() &&
-                              o.kreski.size() == kreski.size() && o.uklad.szer == uklad.szer && o.uklad.wys == uklad.wys &&
-                              o.uklad.cwierc == uklad.cwierc && o.uklad.skala == uklad.skala && o.uklad.x0 == uklad.x0 &&
-                              o.uklad.y0 == uklad.y0 && o.dpr == dpr && o.czcionka == p.font();
-        if (!aktualny) {
-            // Other pages' pictures go first when together they would pass the limit.
-            qint64 razem = 0;
-            for (auto it = obrazy_.cbegin(); it != obrazy_.cend(); ++it)
-                if (it.key() != strona)
-                    razem += qint64(it->obraz.width()) * it->obraz.height();
-            if (razem + qint64(piksele) > kMaksPikseliObrazu)
-                obrazy_.removeIf([strona](const auto& it) { return it.key() != strona; });
-            ObrazKresek& n = obrazy_[strona];
-            n.obraz = QImage(QSize(int(std::ceil(obszar.width() * dpr)), int(std::ceil(obszar.height() * dpr))),
-                             QImage::Format_ARGB32_Premultiplied);
-            n.obraz.setDevicePixelRatio(dpr);
-            n.obraz.fill(Qt::transparent);
-            QPainter q(&n.obraz);
-            q.setRenderHint(QPainter::Antialiasing);
-            q.setFont(p.font());
-            rysujKreski(q, strona, kreski, uklad, t.inverted().mapRect(QRectF(QPointF(0, 0), obszar)));
-            q.end();
-            n.kreski = kreski;
-            n.uklad = uklad;
-            n.dpr = dpr;
-            n.czcionka = p.font();
-        }
-        p.drawImage(QPointF(0, 0), obrazy_[strona].obraz);
-    } else {
-        obrazy_.remove(strona);
+    const bool zObrazu = !zmiennaNaStronie(strona) &&
+                         obrazy_.rysuj(p, strona, uklad, KluczKresek{kreski, p.font()}, [&](QImage& obraz, qreal dpr) {
+                             obraz.setDevicePixelRatio(dpr);
+                             QPainter q(&obraz);
+                             q.setRenderHint(QPainter::Antialiasing);
+                             q.setFont(p.font());
+                             rysujKreski(q, strona, kreski, uklad, t.inverted().mapRect(QRectF(QPointF(0, 0), obszar)));
+                         });
+    if (!zObrazu) {
+        obrazy_.zapomnij(strona);
         rysujKreski(p, strona, kreski, uklad, widacPdf);
     }
 

@@ -4,6 +4,7 @@
 // bubble. Paths are kept between frames in stored coordinates; a frame only maps them.
 
 #include "app/viewer/pisak/pisak.h"
+#include "app/viewer/obrazy_stron.h"
 #include "app/viewer/tryby.h"
 #include "app/viewer/warstwa_strony.h"
 
@@ -53,15 +54,16 @@ private:
     // A page's strokes are kept as one picture while neither they nor the view change, so that
     // pans and redraws for other layers only copy it. The list painted is held: any change of
     // the plan's list then moves it to another block, which tells the picture is stale.
-    struct ObrazKresek {
-        QImage obraz;
+    struct KluczKresek {
         QList<Stroke> kreski;
-        UkladStrony uklad;
-        qreal dpr = 1;
         QFont czcionka;
+        bool operator==(const KluczKresek& o) const
+        {
+            return kreski.constData() == o.kreski.constData() && kreski.size() == o.kreski.size()
+                   && czcionka == o.czcionka;
+        }
     };
-    static constexpr qint64 kMaksPikseliObrazu = 10'000'000;
-    QHash<int, ObrazKresek> obrazy_;
+    ObrazyStron<KluczKresek> obrazy_;
 
     const PlanPisaka& plan_;
     const Pisak& pisak_;

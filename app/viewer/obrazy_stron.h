@@ -1,0 +1,120 @@
+#pragma once
+// Pictures of whole pages as shown, kept by the layers whose drawing of a page changes only with
+// their own data and the page's transform: a pan, or a redraw for another layer, copies the kept
+// picture; a new zoom, rotation, device ratio or change of the data draws it anew.
+
+#include "app/viewer/uklad_strony.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
+// Device pixels of a picture of the whole page for this frame; none when the frame cannot use
+// one: painting elsewhere than on screen or into an image (a printer, a recording), through more
+// than a translation, or a page of more than `maksPikseli`.
+std::optional<QSize> pikseleObrazuStrony(const QPainter& p, const UkladStrony& u, qint64 maksPikseli);
+// Whether two transforms of a page give the same picture.
+bool tenSamUklad(const UkladStrony& a, const UkladStrony& b);
+
+// One layer's kept pages. `Klucz` is what the picture shows besides the transform; the layer
+// keeps in it whatever tells a change (a held list, a shared snapshot), compared with ==.
+template <class Klucz>
+class ObrazyStron {
+public:
+    // All pictures of the layer together stay within this many pixels; pages drawn longest ago
+    // are let go first.
+    static constexpr qint64 kMaksPikseli = 10'000'000;
+
+    // Paints the page from its kept picture, first drawing it with `narysuj(QImage&, qreal dpr)`
+    // when it was made for another key, transform or device ratio. `narysuj` gets a transparent
+    // picture of the page's device pixels, ratio 1, origin at the page's top-left corner; the
+    // ratio is set after. False, with nothing painted and the page's picture let go, when this
+    // frame cannot use a picture (`pikseleObrazuStrony` with `maksStrony`).
+    template <class F>
+    bool rysuj(QPainter& p, int strona, const UkladStrony& u, const Klucz& klucz, F&& narysuj)
+    {
+        return rysuj(p, strona, u, klucz, narysuj, [](QImage&, const Klucz&, qreal) { return false; });
+    }
+    // The same, but a picture of the same transform made for another key is first offered to
+    // `uaktualnij(QImage&, const Klucz& stary, qreal dpr)` (picture at ratio 1 while it runs),
+    // which brings it up to date and answers true, or answers false to have it drawn anew.
+    template <class F, class G>
+    bool rysuj(QPainter& p, int strona, const UkladStrony& u, const Klucz& klucz, F&& narysuj, G&& uaktualnij,
+               qint64 maksStrony = kMaksPikseli)
+    {
+        const std::optional<QSize> piksele = pikseleObrazuStrony(p, u, std::min(maksStrony, kMaksPikseli));
+        if (!piksele) {
+            wpisy_.erase(strona);
+            return false;
+        }
+        const qreal dpr = p.device()->devicePixelRatioF();
+        ++klatka_;
+        auto it = wpisy_.find(strona);
+        const bool tenSamObraz = it != wpisy_.end() && tenSamUklad(it->second.uklad, u) && it->second.dpr == dpr
+                                 && it->second.obraz.size() == *piksele;
+        if (tenSamObraz && !(it->second.klucz == klucz)) {
+            Wpis& w = it->second;
+            w.obraz.setDevicePixelRatio(1);
+            const bool uaktualniony = uaktualnij(w.obraz, std::as_const(w.klucz), dpr);
+            w.obraz.setDevicePixelRatio(dpr);
+            if (uaktualniony) {
+                w.klucz = klucz;
+                ++uaktualnione_;
+            }
+        }
+        if (!tenSamObraz || !(it->second.klucz == klucz)) {
+            if (it != wpisy_.end())
+                wpisy_.erase(it);
+            zrobMiejsce(qint64(piksele->width()) * piksele->height());
+            Wpis w{QImage(*piksele, QImage::Format_ARGB32_Premultiplied), klucz, u, dpr, 0};
+            w.obraz.fill(Qt::transparent);
+            narysuj(w.obraz, dpr);
+            w.obraz.setDevicePixelRatio(dpr);
+            it = wpisy_.insert_or_assign(strona, std::move(w)).first;
+            ++narysowane_;
+        }
+        it->second.uzyty = klatka_;
+        p.drawImage(QPointF(0, 0), it->second.obraz);
+        return true;
+    }
+
+    void zapomnij(int strona) { wpisy_.erase(strona); }
+    std::size_t ile() const { return wpisy_.size(); }
+    // How many pictures were drawn whole, and how many brought up to date, so far (tests).
+    int narysowane() const { return narysowane_; }
+    int uaktualnione() const { return uaktualnione_; }
+
+private:
+    struct Wpis {
+        QImage obraz;
+        Klucz klucz;
+        UkladStrony uklad;
+        qreal dpr = 1;
+        quint64 uzyty = 0;
+    };
+
+    void zrobMiejsce(qint64 potrzeba)
+    {
+        for (;;) {
+            qint64 razem = potrzeba;
+            auto najstarszy = wpisy_.end();
+            for (auto it = wpisy_.begin(); it != wpisy_.end(); ++it) {
+                razem += qint64(it->second.obraz.width()) * it->second.obraz.height();
+                if (najstarszy == wpisy_.end() || it->second.uzyty < najstarszy->second.uzyty)
+                    najstarszy = it;
+            }
+            if (razem <= kMaksPikseli || najstarszy == wpisy_.end())
+                return;
+            wpisy_.erase(najstarszy);
+        }
+    }
+
+    std::map<int, Wpis> wpisy_;
+    quint64 klatka_ = 0;
+    int narysowane_ = 0;
+    int uaktualnione_ = 0;
+};
