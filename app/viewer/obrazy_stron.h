@@ -29,6 +29,11 @@ public:
     // are let go first.
     static constexpr qint64 kMaksPikseli = 10'000'000;
 
+    // `odDrugiejKlatki`: a page shown at a transform other than its last frame's is painted
+    // without a picture (`rysuj` answers false), and the picture is drawn at the next frame of
+    // that transform: a zoom or turn in progress does not draw pictures it would drop at once.
+    explicit ObrazyStron(bool odDrugiejKlatki = false) : odDrugiejKlatki_(odDrugiejKlatki) {}
+
     // Paints the page from its kept picture, first drawing it with `narysuj(QImage&, qreal dpr)`
     // when it was made for another key, transform or device ratio. `narysuj` gets a transparent
     // picture of the page's device pixels, ratio 1, origin at the page's top-left corner; the
@@ -48,11 +53,14 @@ public:
     {
         const std::optional<QSize> piksele = pikseleObrazuStrony(p, u, std::min(maksStrony, kMaksPikseli));
         if (!piksele) {
-            wpisy_.erase(strona);
+            zapomnij(strona);
             return false;
         }
         const qreal dpr = p.device()->devicePixelRatioF();
         ++klatka_;
+        Ostatni& ostatni = ostatnie_[strona];
+        const bool nowyUklad = !ostatni.byl || !tenSamUklad(ostatni.uklad, u) || ostatni.dpr != dpr;
+        ostatni = Ostatni{true, u, dpr};
         auto it = wpisy_.find(strona);
         const bool tenSamObraz = it != wpisy_.end() && tenSamUklad(it->second.uklad, u) && it->second.dpr == dpr
                                  && it->second.obraz.size() == *piksele;
@@ -69,6 +77,8 @@ public:
         if (!tenSamObraz || !(it->second.klucz == klucz)) {
             if (it != wpisy_.end())
                 wpisy_.erase(it);
+            if (odDrugiejKlatki_ && nowyUklad)
+                return false;
             zrobMiejsce(qint64(piksele->width()) * piksele->height());
             Wpis w{QImage(*piksele, QImage::Format_ARGB32_Premultiplied), klucz, u, dpr, 0};
             w.obraz.fill(Qt::transparent);
@@ -82,7 +92,11 @@ public:
         return true;
     }
 
-    void zapomnij(int strona) { wpisy_.erase(strona); }
+    void zapomnij(int strona)
+    {
+        wpisy_.erase(strona);
+        ostatnie_.erase(strona);
+    }
     std::size_t ile() const { return wpisy_.size(); }
     // How many pictures were drawn whole, and how many brought up to date, so far (tests).
     int narysowane() const { return narysowane_; }
@@ -113,7 +127,15 @@ private:
         }
     }
 
+    struct Ostatni {
+        bool byl = false;
+        UkladStrony uklad;
+        qreal dpr = 1;
+    };
+
+    bool odDrugiejKlatki_ = false;
     std::map<int, Wpis> wpisy_;
+    std::map<int, Ostatni> ostatnie_;  // each page's transform at its last frame
     quint64 klatka_ = 0;
     int narysowane_ = 0;
     int uaktualnione_ = 0;

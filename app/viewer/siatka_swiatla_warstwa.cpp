@@ -179,15 +179,21 @@ void SiatkaSwiatlaPainter::stempluj(QPainter& q, const SiatkiStrony& d, const Uk
             for (const Miejsce& m : wolne)
                 zasieg |= m.gdzie;
             zasieg &= granice;
-            QImage poswiata(zasieg.size(), QImage::Format_ARGB32_Premultiplied);
-            poswiata.fill(Qt::transparent);
-            QPainter h(&poswiata);
+            // Kept between frames: a frame stamped straight onto the view does not wait for memory.
+            if (poswiata_.width() < zasieg.width() || poswiata_.height() < zasieg.height())
+                poswiata_ = QImage(zasieg.size().expandedTo(poswiata_.size()), QImage::Format_ARGB32_Premultiplied);
+            const QRect czesc(QPoint(0, 0), zasieg.size());
+            QPainter h(&poswiata_);
+            h.setCompositionMode(QPainter::CompositionMode_Source);
+            h.fillRect(czesc, Qt::transparent);
+            h.setCompositionMode(QPainter::CompositionMode_SourceOver);
             h.translate(-zasieg.topLeft());
             przejdz(h, Poswiata, wolne);
-            h.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            h.fillRect(zasieg, kPoswiata);
             h.end();
-            q.drawImage(zasieg.topLeft(), poswiata);
+            q.save();
+            q.setOpacity(kPoswiata.alphaF());
+            q.drawImage(zasieg.topLeft(), poswiata_, czesc);
+            q.restore();
         }
     }
     przejdz(q, Wolny, wolne);

@@ -3,10 +3,11 @@
 // point, a small grey cross with a dot for every point that already has a reading.
 //
 // A page's crosses are kept as one picture (`ObrazyStron`) while its grids, their used points and
-// the page's transform stay: pans and redraws for other layers only copy it. The picture, and a
-// page too large for one, is stamped from crosses drawn once per quarter-pixel position, so that
-// a new zoom or a new reading redraws thousands of points within a frame; painters that do more
-// than translate (printing, scaled painters) get the crosses as lines.
+// the page's transform stay: pans and redraws for other layers only copy it; a new reading
+// restamps only the points it turned used. Frames of a zoom in progress, and a page too large for
+// a picture, are stamped straight onto the view, where it shows. Stamps are crosses drawn once per
+// quarter-pixel position, so that thousands of points take a frame; painters that do more than
+// translate (printing, scaled painters) get the crosses as lines.
 
 #include "app/measure/pomiary.h"
 #include "app/viewer/obrazy_stron.h"
@@ -73,6 +74,7 @@ private:
     bool uaktualnij(QImage& obraz, const SiatkiStrony& stara, const SiatkiStrony& nowa, const UkladStrony& uklad,
                     qreal dpr);
 
-    ObrazyStron<std::shared_ptr<const SiatkiStrony>> obrazy_;
+    ObrazyStron<std::shared_ptr<const SiatkiStrony>> obrazy_{true};
     Stemple stemple_;
+    QImage poswiata_;  // the halos of a frame stamped straight onto the view
 };

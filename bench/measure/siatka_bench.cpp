@@ -65,10 +65,15 @@ QList<Note> odczyty(const SiatkiStrony& strona, int ile)
     return notatki;
 }
 
-double p99(std::vector<double>& v)
+double centyl(std::vector<double>& v, int c)
 {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() * 99 / 100];
+    return v.empty() ? 0 : v[v.size() * static_cast<std::size_t>(c) / 100];
+}
+
+double p99(std::vector<double>& v)
+{
+    return centyl(v, 99);
 }
 
 double ms(std::chrono::steady_clock::time_point od)
@@ -118,6 +123,7 @@ void liczniki(benchmark::State& state, const Plan& plan, std::vector<double>& cz
     state.counters["points"] = static_cast<double>(plan.punktow);
     state.counters["readings"] = static_cast<double>(plan.notatki.size());
     state.counters["used"] = static_cast<double>(plan.uzytych);
+    state.counters["p50_ms"] = centyl(czasy, 50);
     state.counters["p99_ms"] = p99(czasy);
     state.counters["target_p99_ms"] = cel;
 }

@@ -209,6 +209,7 @@ TEST(PomiaryEkranu, AClickInMeasurementModeLandsTheReadingInThePlanAndTheWorkboo
     // nothing together again and copy the layer's picture.
     WidokStron& w = p->widok();
     w.viewport()->repaint();
+    w.viewport()->repaint();
     const auto strona = pomiary.siatkiStrony(pokoj.page);
     ASSERT_TRUE(strona);
     const int rozklad = pomiary.siatki().przeliczeniaRozkladu();

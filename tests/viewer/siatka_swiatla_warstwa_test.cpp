@@ -75,23 +75,29 @@ Roznica roznica(const QImage& a, const QImage& b)
 {
     Roznica r;
     EXPECT_EQ(a.size(), b.size());
-    for (int y = 0; y < a.height() && y < b.height(); ++y)
+    EXPECT_EQ(a.format(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height() && y < b.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width() && x < b.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                    std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
             r.najwieksza = std::max(r.najwieksza, d);
             r.pikseli += d > 40 ? 1 : 0;
         }
+    }
     return r;
 }
 
+// Pixels of the teal of free points (opaque frames over white).
 int teal(const QImage& a)
 {
     int n = 0;
-    for (int y = 0; y < a.height(); ++y)
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            n += qGreen(a.pixel(x, y)) < 160 && qBlue(a.pixel(x, y)) < 150 && qRed(a.pixel(x, y)) < 90 ? 1 : 0;
+            n += qGreen(p[x]) < 160 && qBlue(p[x]) < 150 && qRed(p[x]) < 90 ? 1 : 0;
+    }
     return n;
 }
 
@@ -136,10 +142,15 @@ TEST(SiatkaSwiatlaPainter, KeptPictureShowsWhatADrawingWithoutItShows)
                 EXPECT_LE(r.pikseli, teal(a) / 50) << r.najwieksza;
         };
 
+        // The first frame at a transform is stamped straight onto the view, the next one draws
+        // the picture.
+        const QImage bezPamieci = klatka(u, c.przesuniecie, c.dpr, warstwa(u));
+        EXPECT_EQ(w.narysowaneObrazy(), 0);
         const QImage pierwsza = klatka(u, c.przesuniecie, c.dpr, warstwa(u));
         EXPECT_EQ(w.narysowaneObrazy(), c.obraz ? 1 : 0);
         EXPECT_GT(teal(pierwsza), 200);
         jakBezObrazu(pierwsza, u, c.przesuniecie);
+        EXPECT_EQ(bezPamieci, klatka(u, c.przesuniecie, c.dpr, bezObrazu(u)));
         // Stamps to a quarter pixel: the crosses as lines, but for the edges of some strokes. Where
         // crosses run into each other (zoomed out) lines add up the edges they share, stamps
         // blend them: more pixels differ there. The picture goes to whole pixels, as the page's
@@ -173,14 +184,20 @@ TEST(SiatkaSwiatlaPainter, KeptPictureShowsWhatADrawingWithoutItShows)
         EXPECT_GT(roznica(poOdczycie, pan).pikseli, 10) << "the point shows used";
         SiatkaSwiatlaPainter swieza;
         swieza.dane = w.dane;
-        EXPECT_EQ(klatka(u, dalej, c.dpr, [&](QPainter& p) { swieza.rysuj(p, 1, u); }), poOdczycie)
-            << "as a picture drawn whole";
+        const auto swiezaKlatka = [&](QPainter& p) { swieza.rysuj(p, 1, u); };
+        klatka(u, dalej, c.dpr, swiezaKlatka);
+        EXPECT_EQ(klatka(u, dalej, c.dpr, swiezaKlatka), poOdczycie) << "as a picture drawn whole";
 
-        // Another zoom draws it anew.
+        // Frames of a zoom are stamped straight; its picture comes with the zoom's second frame.
         const UkladStrony blizej(u.szer, u.wys, u.cwierc, u.skala * 1.25);
+        const UkladStrony jeszczeBlizej(u.szer, u.wys, u.cwierc, u.skala * 1.3);
         const QImage zoom = klatka(blizej, dalej, c.dpr, warstwa(blizej));
+        EXPECT_EQ(zoom, klatka(blizej, dalej, c.dpr, bezObrazu(blizej)));
+        EXPECT_EQ(klatka(jeszczeBlizej, dalej, c.dpr, warstwa(jeszczeBlizej)),
+                  klatka(jeszczeBlizej, dalej, c.dpr, bezObrazu(jeszczeBlizej)));
+        EXPECT_EQ(w.narysowaneObrazy(), c.obraz ? 1 : 0);
+        jakBezObrazu(klatka(jeszczeBlizej, dalej, c.dpr, warstwa(jeszczeBlizej)), jeszczeBlizej, dalej);
         EXPECT_EQ(w.narysowaneObrazy(), c.obraz ? 2 : 0);
-        jakBezObrazu(zoom, blizej, dalej);
     }
 }
 
