@@ -80,6 +80,7 @@ PomieszczeniaEkranu::PomieszczeniaEkranu(QWidget* ekran, ViewerPageState& stan, 
       edycja_([this]() -> const QList<Pomieszczenie>& { return pomieszczenia(); })
 {
     warstwa_.obraz = [this]() -> const ObrazPomieszczen* { return &obraz(); };
+    warstwa_.odswiez = [this] { odswiez(); };
     edycja_.ustawWidoczne(stan_.preferencje().obrysyPokaz);
     widocznoscZPreferencji_ = stan_.preferencje().obrysyPokaz;
     connect(&stan_, &ViewerPageState::planZmieniony, this, &PomieszczeniaEkranu::poZmianiePlanu);

@@ -3,10 +3,14 @@
 #include "app/measure/lux_obliczenia.h"
 #include "app/viewer/celownik.h"
 
+#include <QMutexLocker>
 #include <QPainter>
-#include <QPainterPath>
+#include <QRegion>
 
+#include <algorithm>
+#include <limits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -153,58 +157,136 @@ std::vector<std::pair<double, double>> kreskiPodgladu(double d)
     return k;
 }
 
-void WarstwaPomieszczen::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
+Wspolrzedne uproscObrys(const Wspolrzedne& pts, double tolerancja)
 {
-    if (!obraz)
-        return;
-    if (const ObrazPomieszczen* o = obraz())
-        rysuj(p, *o, strona, uklad);
-}
-
-const QImage& WarstwaPomieszczen::etykieta(const Pomieszczenie& pokoj, const Wspolrzedne& pts, std::optional<double> skala,
-                                           double maksSzer, double dpr)
-{
-    // The key is made of what the label is made of, so nothing is laid out for a label seen before.
-    const QString pole = tekstPola(poleWielokata(pts), skala);
-    QString klucz = pokoj.opis();
-    klucz += QChar(0x1F);
-    for (const auto& [k, v] : pokoj.parametry) {
-        klucz += k;
-        klucz += QChar(0x1D);
-        klucz += v;
-        klucz += QChar(0x1D);
-    }
-    klucz += QChar(0x1F) + pole + QChar(0x1F) + QString::number(pokoj.rgb) + QChar(0x1F) + QString::number(dpr);
-    auto it = etykiety_.find(klucz);
-    if (it == etykiety_.end()) {
-        if (etykiety_.size() >= kMaksEtykiet) {
-            // Labels the last frames did not use go first.
-            for (auto j = etykiety_.begin(); j != etykiety_.end();)
-                j = j->uzyta + 1 < klatka_ ? etykiety_.erase(j) : std::next(j);
-            if (etykiety_.size() >= kMaksEtykiet)
-                etykiety_.clear();
+    const int n = liczbaWierzcholkow(pts);
+    if (n <= 3 || !(tolerancja > 0))
+        return pts;
+    // Split at the corner farthest from the line through the ends, kept, until every stretch
+    // lies within the tolerance of its chord.
+    std::vector<char> zostaje(size_t(n), 0);
+    zostaje[0] = zostaje[size_t(n - 1)] = 1;
+    std::vector<std::pair<int, int>> stos{{0, n - 1}};
+    const double t2 = tolerancja * tolerancja;
+    while (!stos.empty()) {
+        const auto [a, b] = stos.back();
+        stos.pop_back();
+        if (b - a < 2)
+            continue;
+        const double ax = pts[2 * size_t(a)], ay = pts[2 * size_t(a) + 1];
+        const double dx = pts[2 * size_t(b)] - ax, dy = pts[2 * size_t(b) + 1] - ay;
+        const double d2 = dx * dx + dy * dy;
+        double maks = -1;
+        int gdzie = a;
+        for (int i = a + 1; i < b; ++i) {
+            double px = pts[2 * size_t(i)] - ax, py = pts[2 * size_t(i) + 1] - ay;
+            if (d2 > 0) {
+                const double t = std::clamp((px * dx + py * dy) / d2, 0.0, 1.0);
+                px -= t * dx;
+                py -= t * dy;
+            }
+            const double e = px * px + py * py;
+            if (e > maks) {
+                maks = e;
+                gdzie = i;
+            }
         }
-        Etykieta e;
-        e.linie = linie(pokoj.opis(), pokoj.parametry, pole);
-        for (const Linia& l : linieZWygladem(e.linie, !pole.isEmpty()))
-            e.naturalna = std::max(e.naturalna, QFontMetricsF(czcionka(l.px, l.waga), &miara()).horizontalAdvance(l.tekst));
-        it = etykiety_.insert(klucz, std::move(e));
+        if (maks > t2) {
+            zostaje[size_t(gdzie)] = 1;
+            stos.emplace_back(a, gdzie);
+            stos.emplace_back(gdzie, b);
+        }
     }
-    Etykieta& e = *it;
-    e.uzyta = klatka_;
-    // Only a label wider than the limit is laid out again for it (at each new width).
-    const bool waska = e.naturalna + 1 > maksSzer;
-    const int limit = waska ? static_cast<int>(std::max(1.0, std::floor(maksSzer))) : 0;
-    if (e.obraz.isNull() || e.limit != limit)
-        e.obraz = obrazEtykiety(linieZWygladem(e.linie, !pole.isEmpty()), waska ? limit : e.naturalna + 1, kolor(pokoj.rgb), dpr);
-    e.limit = limit;
-    return e.obraz;
+    Wspolrzedne w;
+    for (int i = 0; i < n; ++i)
+        if (zostaje[size_t(i)]) {
+            w.push_back(pts[2 * size_t(i)]);
+            w.push_back(pts[2 * size_t(i) + 1]);
+        }
+    return w;
 }
 
-void WarstwaPomieszczen::rysujPokoj(QPainter& p, const Pomieszczenie& pokoj, const Wspolrzedne& pts, bool podswietlony,
-                                    const ObrazPomieszczen& o, const UkladStrony& uklad)
+GeometrieObrysow::Wynik GeometrieObrysow::dla(int64_t id, const Wspolrzedne& pts, double skala)
 {
-    const QPolygonF w = naEkran(pts, uklad);
+    // Within a third of a pixel, in steps of two so that a zoom reuses the step it is in.
+    const double tolerancja = 0.33 / std::max(skala, 1e-6);
+    const int poziom = static_cast<int>(std::floor(std::log2(tolerancja)));
+    QMutexLocker blokada(&mutex_);
+    if (wpisy_.size() > 256 && !wpisy_.contains(id))
+        wpisy_.clear();  // rooms gone since: the rest come back on demand
+    std::shared_ptr<Wpis>& w = wpisy_[id];
+    if (!w || w->zrodlo.size() != pts.size() || std::memcmp(w->zrodlo.data(), pts.data(), pts.size() * sizeof(double)) != 0) {
+        w = std::make_shared<Wpis>();
+        w->zrodlo = pts;
+        const auto b = obrysWielokata(pts);
+        w->granice = b ? *b : ObrysPdf{};
+        w->srodek = srodekWielokata(pts);
+        w->pole = poleWielokata(pts);
+    }
+    std::shared_ptr<const Wspolrzedne>& u = w->poziomy[poziom];
+    if (!u)
+        u = std::make_shared<const Wspolrzedne>(uproscObrys(pts, std::ldexp(1.0, poziom)));
+    return {w->granice, w->srodek, w->pole, u};
+}
+
+bool UstawieniaObrazuPokoi::rowneProczSkali(const UstawieniaObrazuPokoi& u) const
+{
+    return strona == u.strona && uklad.szer == u.uklad.szer && uklad.wys == u.uklad.wys && uklad.cwierc == u.uklad.cwierc &&
+           uklad.x0 == u.uklad.x0 && uklad.y0 == u.uklad.y0 && dpr == u.dpr && skalaPtNaMetr == u.skalaPtNaMetr;
+}
+
+namespace {
+
+// What one room is painted with, and where, at a page layout.
+struct Malarz {
+    const UkladStrony& uklad;
+    std::optional<double> skala;
+    double dpr;
+    EtykietyPomieszczen& etykiety;
+    GeometrieObrysow& geometrie;
+};
+
+struct PokojNaStronie {
+    GeometrieObrysow::Wynik g;
+    QRectF obrys;  // the outline's bounds in page pixels, with what the walls stick out
+    QRectF etykieta;
+    QImage obrazEtykiety;
+    QRectF zasieg() const { return obrys.united(etykieta); }
+};
+
+// How far the walls, the halo and the corner dots of a room reach past its outline, in pixels.
+constexpr double kZapas = 6;
+
+PokojNaStronie polozenie(const Pomieszczenie& pokoj, const Wspolrzedne& pts, Malarz& m)
+{
+    PokojNaStronie r;
+    if (liczbaWierzcholkow(pts) > GeometrieObrysow::kProg) {
+        r.g = m.geometrie.dla(pokoj.id, pts, m.uklad.skala);
+    } else {
+        const auto b = obrysWielokata(pts);
+        r.g.granice = b ? *b : ObrysPdf{};
+        r.g.srodek = srodekWielokata(pts);
+        r.g.pole = poleWielokata(pts);
+    }
+    const ObrysPdf& b = r.g.granice;
+    r.obrys = QRectF(m.uklad.naEkran({b.left, b.top}), m.uklad.naEkran({b.right, b.bottom}))
+                  .normalized()
+                  .adjusted(-kZapas, -kZapas, kZapas, kZapas);
+    return r;
+}
+
+void dodajEtykiete(PokojNaStronie& r, const Pomieszczenie& pokoj, Malarz& m)
+{
+    r.obrazEtykiety = m.etykiety.obraz(pokoj, m.skala, r.g.pole, 0.7 * m.uklad.szer * m.uklad.skala, m.dpr);
+    const QPointF kotwica = m.uklad.naEkran({r.g.srodek.x, r.g.srodek.y});
+    const QSizeF s = r.obrazEtykiety.deviceIndependentSize();
+    r.etykieta = QRectF(kotwica - QPointF(s.width() / 2, s.height() / 2), s);
+}
+
+void malujPokoj(QPainter& p, const Pomieszczenie& pokoj, const Wspolrzedne& pts, bool podswietlony, const PokojNaStronie& r,
+                const UkladStrony& uklad)
+{
+    const QPolygonF w = naEkran(r.g.uproszczony ? *r.g.uproszczony : pts, uklad);
     const QColor c = kolor(pokoj.rgb);
     p.setPen(Qt::NoPen);
     p.setBrush(zAlfa(c, 0.22));
@@ -219,52 +301,434 @@ void WarstwaPomieszczen::rysujPokoj(QPainter& p, const Pomieszczenie& pokoj, con
         p.drawPolygon(w);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        for (const QPointF& v : w)
+        // At every corner, also those the simplified outline leaves out; a dot that would land
+        // on the last one drawn adds nothing.
+        const int n = liczbaWierzcholkow(pts);
+        std::optional<QPointF> ostatni;
+        for (int i = 0; i < n; ++i) {
+            const QPointF v = uklad.naEkran({pts[2 * size_t(i)], pts[2 * size_t(i) + 1]});
+            if (r.g.uproszczony && ostatni && std::abs(v.x() - ostatni->x()) + std::abs(v.y() - ostatni->y()) < 0.25)
+                continue;
             p.drawEllipse(v, 3.5, 3.5);
+            ostatni = v;
+        }
         p.setBrush(Qt::NoBrush);
     }
-    const QRectF r = prostokatEtykiety(p, pokoj, pts, o, uklad);
-    p.drawImage(r, *ostatniaEtykieta_);
+    p.drawImage(r.etykieta, r.obrazEtykiety);
 }
 
-QRectF WarstwaPomieszczen::prostokatEtykiety(QPainter& p, const Pomieszczenie& pokoj, const Wspolrzedne& pts,
-                                             const ObrazPomieszczen& o, const UkladStrony& uklad)
+bool naStronie(const Pomieszczenie& pokoj, int strona) { return pokoj.page == strona && pokoj.liczbaWierzcholkow() >= 2; }
+
+QImage pustyObraz(QSize piksele, double dpr)
 {
-    const PunktPdf s = srodekWielokata(pts);
-    const QPointF kotwica = uklad.naEkran({s.x, s.y});
-    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    ostatniaEtykieta_ = &etykieta(pokoj, pts, o.skalaPtNaMetr, 0.7 * uklad.szer * uklad.skala, dpr);
-    const QSizeF r = ostatniaEtykieta_->deviceIndependentSize();
-    return QRectF(kotwica - QPointF(r.width() / 2, r.height() / 2), r);
+    QImage i(piksele, QImage::Format_ARGB32_Premultiplied);
+    i.setDevicePixelRatio(dpr);
+    i.fill(Qt::transparent);
+    return i;
+}
+
+} // namespace
+
+// ---- labels ----
+
+const QImage& EtykietyPomieszczen::obraz(const Pomieszczenie& pokoj, std::optional<double> skala, double pole,
+                                         double maksSzer, double dpr)
+{
+    // The key is made of what the label is made of, so nothing is laid out for a label seen before.
+    const QString tPola = tekstPola(pole, skala);
+    QString klucz = pokoj.opis();
+    klucz += QChar(0x1F);
+    for (const auto& [k, v] : pokoj.parametry) {
+        klucz += k;
+        klucz += QChar(0x1D);
+        klucz += v;
+        klucz += QChar(0x1D);
+    }
+    klucz += QChar(0x1F) + tPola + QChar(0x1F) + QString::number(pokoj.rgb) + QChar(0x1F) + QString::number(dpr);
+    auto it = etykiety_.find(klucz);
+    if (it == etykiety_.end()) {
+        if (etykiety_.size() >= kMaksEtykiet) {
+            // Labels the last frames did not use go first.
+            for (auto j = etykiety_.begin(); j != etykiety_.end();)
+                j = j->uzyta + 1 < klatka_ ? etykiety_.erase(j) : std::next(j);
+            if (etykiety_.size() >= kMaksEtykiet)
+                etykiety_.clear();
+        }
+        Etykieta e;
+        e.linie = linie(pokoj.opis(), pokoj.parametry, tPola);
+        e.zPolem = !tPola.isEmpty();
+        for (const Linia& l : linieZWygladem(e.linie, e.zPolem))
+            e.naturalna = std::max(e.naturalna, QFontMetricsF(czcionka(l.px, l.waga), &miara()).horizontalAdvance(l.tekst));
+        it = etykiety_.insert(klucz, std::move(e));
+    }
+    Etykieta& e = *it;
+    e.uzyta = klatka_;
+    // Only a label wider than the limit is laid out again for it (at each new width).
+    const bool waska = e.naturalna + 1 > maksSzer;
+    const int limit = waska ? static_cast<int>(std::max(1.0, std::floor(maksSzer))) : 0;
+    if (e.obraz.isNull() || e.limit != limit)
+        e.obraz = obrazEtykiety(linieZWygladem(e.linie, e.zPolem), waska ? limit : e.naturalna + 1, kolor(pokoj.rgb), dpr);
+    e.limit = limit;
+    return e.obraz;
+}
+
+void EtykietyPomieszczen::dolacz(const EtykietyPomieszczen& inne)
+{
+    for (auto it = inne.etykiety_.cbegin(); it != inne.etykiety_.cend() && etykiety_.size() < kMaksEtykiet; ++it)
+        if (!etykiety_.contains(it.key())) {
+            Etykieta e = it.value();
+            e.uzyta = klatka_;
+            etykiety_.insert(it.key(), std::move(e));
+        }
+}
+
+// ---- the picture of a page ----
+
+ObrazPokoi ObrazPokoi::narysuj(const QList<Pomieszczenie>& pokoje, const StanPokoi& stan, const UstawieniaObrazuPokoi& u,
+                               QRect okno, EtykietyPomieszczen& etykiety, GeometrieObrysow& geometrie)
+{
+    ObrazPokoi o;
+    o.u_ = u;
+    o.okno_ = okno;
+    o.pokoje_ = pokoje;
+    o.stan_ = stan;
+    o.rysujWszystko(etykiety, geometrie);
+    return o;
+}
+
+QRectF ObrazPokoi::miejsce(double skala) const
+{
+    const double k = skala / u_.uklad.skala / u_.dpr;
+    return QRectF(okno_.x() * k, okno_.y() * k, okno_.width() * k, okno_.height() * k);
+}
+
+namespace {
+
+// A rectangle of page pixels as device pixels of a picture whose window starts at `poczatek`.
+QRect wObrazie(const QRectF& r, double dpr, QPoint poczatek)
+{
+    return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect().translated(-poczatek);
+}
+
+// A painter on the picture with page pixels for its units.
+void naStronie(QPainter& q, QRect okno, double dpr)
+{
+    q.translate(-okno.x() / dpr, -okno.y() / dpr);
+    q.setRenderHint(QPainter::Antialiasing);
+}
+
+} // namespace
+
+void ObrazPokoi::rysujWszystko(EtykietyPomieszczen& etykiety, GeometrieObrysow& geometrie)
+{
+    obraz_ = pustyObraz(okno_.size(), u_.dpr);
+    wpisy_.clear();
+    QPainter q(&obraz_);
+    naStronie(q, okno_, u_.dpr);
+    const QRect cale(QPoint(0, 0), okno_.size());
+    Malarz m{u_.uklad, u_.skalaPtNaMetr, u_.dpr, etykiety, geometrie};
+    for (int i = 0; i < pokoje_.size(); ++i) {
+        const Pomieszczenie& pokoj = pokoje_[i];
+        if (!naStronie(pokoj, u_.strona))
+            continue;
+        const Wspolrzedne& pts = stan_.pts(pokoj);
+        PokojNaStronie r = polozenie(pokoj, pts, m);
+        dodajEtykiete(r, pokoj, m);
+        if (wObrazie(r.zasieg(), u_.dpr, okno_.topLeft()).intersects(cale))
+            malujPokoj(q, pokoj, pts, stan_.swieci(pokoj), r, u_.uklad);
+        wpisy_.push_back({pokoj.id, i, r.zasieg(), stan_.swieci(pokoj), &pts != &pokoj.pts});
+    }
+}
+
+bool ObrazPokoi::uaktualnij(const QList<Pomieszczenie>& pokoje, const StanPokoi& stan, EtykietyPomieszczen& etykiety,
+                            GeometrieObrysow& geometrie)
+{
+    if (pokoje.constData() == pokoje_.constData() && pokoje.size() == pokoje_.size() && stan == stan_)
+        return false;
+    QHash<int64_t, int> stare;  // id -> index into wpisy_
+    stare.reserve(int(wpisy_.size()));
+    for (int k = 0; k < int(wpisy_.size()); ++k)
+        stare.insert(wpisy_[size_t(k)].id, k);
+
+    Malarz m{u_.uklad, u_.skalaPtNaMetr, u_.dpr, etykiety, geometrie};
+    std::vector<Wpis> nowe;
+    std::vector<char> zostal(wpisy_.size(), 0);
+    QList<QRectF> obszary;
+    int zmian = 0;
+    int poprzedni = -1;
+    bool calosc = false;
+    for (int i = 0; i < pokoje.size(); ++i) {
+        const Pomieszczenie& pokoj = pokoje[i];
+        if (!naStronie(pokoj, u_.strona))
+            continue;
+        const Wspolrzedne& pts = stan.pts(pokoj);
+        const bool swieci = stan.swieci(pokoj), edytowany = &pts != &pokoj.pts;
+        const auto it = stare.constFind(pokoj.id);
+        if (it != stare.cend()) {
+            const int k = *it;
+            // Rooms kept must keep their stacking; one met twice is no longer one room.
+            if (k < poprzedni || zostal[size_t(k)]) {
+                calosc = true;
+                break;
+            }
+            poprzedni = k;
+            zostal[size_t(k)] = 1;
+            const Wpis& w = wpisy_[size_t(k)];
+            const Pomieszczenie& byl = pokoje_[w.indeks];
+            if (byl == pokoj && w.swieci == swieci && ((!w.edytowany && !edytowany) || stan_.pts(byl) == pts)) {
+                nowe.push_back({pokoj.id, i, w.zasieg, swieci, edytowany});
+                continue;
+            }
+            obszary.append(w.zasieg);
+        }
+        if (++zmian > kMaksZmian) {
+            calosc = true;
+            break;
+        }
+        PokojNaStronie r = polozenie(pokoj, pts, m);
+        dodajEtykiete(r, pokoj, m);
+        nowe.push_back({pokoj.id, i, r.zasieg(), swieci, edytowany});
+        obszary.append(r.zasieg());
+    }
+    for (size_t k = 0; k < wpisy_.size() && !calosc; ++k)
+        if (!zostal[k])
+            obszary.append(wpisy_[k].zasieg);
+
+    pokoje_ = pokoje;
+    stan_ = stan;
+    if (calosc) {
+        rysujWszystko(etykiety, geometrie);
+        return true;
+    }
+    wpisy_ = std::move(nowe);
+    // The areas in whole pixels of the picture; large ones are drawn anew as a whole.
+    QRegion region;
+    const QRect cale(QPoint(0, 0), okno_.size());
+    for (const QRectF& r : obszary)
+        region += wObrazie(r, u_.dpr, okno_.topLeft()).adjusted(-1, -1, 1, 1).intersected(cale);
+    if (region.isEmpty())
+        return false;
+    qint64 pole = 0;
+    for (const QRect& r : region)
+        pole += qint64(r.width()) * r.height();
+    if (double(pole) > kMaksUdzial * double(cale.width()) * cale.height()) {
+        rysujWszystko(etykiety, geometrie);
+        return true;
+    }
+
+    // Cleared, then every room that meets the area painted again in its place in the stack.
+    QPainter q(&obraz_);
+    q.setClipRegion(QTransform::fromScale(1 / u_.dpr, 1 / u_.dpr).map(region));
+    q.setCompositionMode(QPainter::CompositionMode_Source);
+    q.fillRect(obraz_.rect(), Qt::transparent);
+    q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    naStronie(q, okno_, u_.dpr);
+    for (const Wpis& w : wpisy_) {
+        if (!region.intersects(wObrazie(w.zasieg, u_.dpr, okno_.topLeft())))
+            continue;
+        const Pomieszczenie& pokoj = pokoje_[w.indeks];
+        const Wspolrzedne& pts = stan_.pts(pokoj);
+        PokojNaStronie r = polozenie(pokoj, pts, m);
+        dodajEtykiete(r, pokoj, m);
+        malujPokoj(q, pokoj, pts, w.swieci, r, u_.uklad);
+    }
+    return true;
+}
+
+// ---- the layer ----
+
+WarstwaPomieszczen::WarstwaPomieszczen() : geometrie_(std::make_shared<GeometrieObrysow>()) {}
+
+void WarstwaPomieszczen::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
+{
+    if (!obraz)
+        return;
+    if (const ObrazPomieszczen* o = obraz())
+        rysuj(p, *o, strona, uklad);
+}
+
+namespace {
+
+// The window of the page a picture is drawn for: the whole page when it is small enough, else
+// what is on screen with as much around it as the limit of a window allows (up to half a screen
+// each way).
+std::optional<QRect> oknoObrazu(QSize strona, QRect widac, qint64 maksStrony, qint64 maksOkna)
+{
+    const QRect cala(QPoint(0, 0), strona);
+    if (qint64(strona.width()) * strona.height() <= maksStrony)
+        return cala;
+    widac = widac.intersected(cala);
+    if (widac.isEmpty() || qint64(widac.width()) * widac.height() > maksOkna)
+        return std::nullopt;
+    double k = 0.5;
+    for (int i = 0; i < 8; ++i, k *= 0.7) {
+        const int mx = int(widac.width() * k), my = int(widac.height() * k);
+        const QRect o = widac.adjusted(-mx, -my, mx, my).intersected(cala);
+        if (qint64(o.width()) * o.height() <= maksOkna)
+            return o;
+    }
+    return widac;
+}
+
+// Whether what is on screen lies far enough inside the window for a few more steps of panning.
+bool gleboko(QRect okno, QRect widac, QSize strona)
+{
+    const int mx = widac.width() / 4, my = widac.height() / 4;
+    const QRect cala(QPoint(0, 0), strona);
+    return okno.contains(widac.adjusted(-mx, -my, mx, my).intersected(cala));
+}
+
+} // namespace
+
+QRectF WarstwaPomieszczen::rysujZObrazu(QPainter& p, const ObrazPomieszczen& o, const StanPokoi& stan,
+                                        UstawieniaObrazuPokoi u, const QRectF& widoczne)
+{
+    const std::optional<QSize> piksele = pikseleObrazuStrony(p, u.uklad, std::numeric_limits<qint64>::max());
+    if (bezObrazow || !piksele)
+        return {};
+    const QSize strona = u.piksele = *piksele;
+    const QRect widac = QRectF(widoczne.topLeft() * u.dpr, widoczne.size() * u.dpr).toAlignedRect();
+    const std::optional<QRect> okno = oknoObrazu(strona, widac, kMaksPikseliObrazu, kMaksPikseliOkna);
+    if (!okno)
+        return {};
+    const bool calaStrona = okno->size() == strona;
+    QHash<int, Obraz>& moje = calaStrona ? obrazy_ : okna_;
+    chciane_.insert(u.strona, {u.uklad.skala, widac});
+
+    auto it = moje.find(u.strona);
+    if (it != moje.end() && it->obraz.ustawienia() == u && it->obraz.okno().contains(widac)) {
+        it->obraz.uaktualnij(o.pomieszczenia, stan, etykiety_, *geometrie_);
+        const QRectF pokryte = it->obraz.miejsce(u.uklad.skala);
+        p.drawImage(pokryte.topLeft(), it->obraz.obraz());
+        // Panned towards the window's edge: the next window is drawn meanwhile.
+        if (!gleboko(it->obraz.okno(), widac, strona))
+            zamow(o.pomieszczenia, stan, u, *okno);
+        it->uzyty = klatka_;
+        return pokryte;
+    }
+
+    // A new zoom, or panned out of the window: a picture drawn for another one stands in,
+    // scaled like the tiles' preview, while the worker draws it sharp. The one that covers the
+    // screen at the nearest zoom is taken.
+    Obraz* zastepczy = nullptr;
+    double najlepszy = 0;
+    for (QHash<int, Obraz>* m : {&obrazy_, &okna_}) {
+        const auto j = m->find(u.strona);
+        if (j == m->end() || !j->obraz.ustawienia().rowneProczSkali(u))
+            continue;
+        const QRectF miejsce = j->obraz.miejsce(u.uklad.skala);
+        if (!miejsce.intersects(widoczne))
+            continue;
+        const double ocena = (miejsce.adjusted(-1, -1, 1, 1).contains(widoczne) ? 100.0 : 0.0) -
+                             std::abs(std::log(j->obraz.ustawienia().uklad.skala / u.uklad.skala));
+        if (!zastepczy || ocena > najlepszy) {
+            zastepczy = &*j;
+            najlepszy = ocena;
+        }
+    }
+    if (zastepczy) {
+        zastepczy->obraz.uaktualnij(o.pomieszczenia, stan, etykiety_, *geometrie_);
+        const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
+        rysujZastepczy(p, pokryte, zastepczy->obraz.obraz());
+        zastepczy->uzyty = klatka_;
+        zamow(o.pomieszczenia, stan, u, *okno);
+        ostry_ = false;
+        return pokryte;
+    }
+    if (!calaStrona) {
+        // Deep in a page with nothing to stand in: what is on screen is painted directly, a
+        // fraction of the window, while the worker draws the window.
+        zamow(o.pomieszczenia, stan, u, *okno);
+        return {};
+    }
+    it = obrazy_.insert(u.strona, Obraz{ObrazPokoi::narysuj(o.pomieszczenia, stan, u, *okno, etykiety_, *geometrie_), klatka_});
+    ograniczObrazy(obrazy_, u.strona, kMaksPikseliObrazu);
+    const QRectF pokryte = it->obraz.miejsce(u.uklad.skala);
+    p.drawImage(pokryte.topLeft(), it->obraz.obraz());
+    return pokryte;
+}
+
+void WarstwaPomieszczen::zamow(const QList<Pomieszczenie>& pokoje, const StanPokoi& stan, const UstawieniaObrazuPokoi& u,
+                               QRect okno)
+{
+    // One picture at a time; the paint after it arrives asks for what is wanted by then.
+    if (tlo_.pracuje())
+        return;
+    // The worker reads its own copies: the list and the labels are shared until this thread
+    // changes them; the outlines' geometry is guarded.
+    tlo_.zlec(
+        [pokoje, stan, u, okno, etykiety = etykiety_, geometrie = geometrie_]() mutable {
+            Wynik w{ObrazPokoi::narysuj(pokoje, stan, u, okno, etykiety, *geometrie), {}};
+            w.etykiety = std::move(etykiety);
+            return w;
+        },
+        [this](Wynik&& w) { przyjmij(std::move(w)); });
+}
+
+void WarstwaPomieszczen::przyjmij(Wynik&& w)
+{
+    etykiety_.dolacz(w.etykiety);
+    const UstawieniaObrazuPokoi u = w.obraz.ustawienia();
+    const QSize strona = u.piksele;
+    QHash<int, Obraz>& moje = w.obraz.okno().size() == strona ? obrazy_ : okna_;
+    const Chciany c = chciane_.value(u.strona);
+    const auto pasuje = [&](const ObrazPokoi& o) {
+        return o.ustawienia().uklad.skala == c.skala && o.okno().contains(c.widac) && gleboko(o.okno(), c.widac, strona);
+    };
+    // A page whose picture already shows what is wanted now keeps it.
+    auto it = moje.find(u.strona);
+    if (it == moje.end() || !pasuje(it->obraz) || pasuje(w.obraz)) {
+        if (it == moje.end())
+            it = moje.insert(u.strona, Obraz{});
+        it->obraz = std::move(w.obraz);
+        it->uzyty = ++klatka_;
+        ograniczObrazy(moje, u.strona, &moje == &obrazy_ ? kMaksPikseliObrazu : kMaksPikseliOkna);
+    }
+    if (odswiez)
+        odswiez();
 }
 
 void WarstwaPomieszczen::rysuj(QPainter& p, const ObrazPomieszczen& o, int strona, const UkladStrony& uklad)
 {
     ++klatka_;
+    etykiety_.nastepnaKlatka();
+    ostry_ = true;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     // What lies outside both the page's clip and the device is never seen.
     QRectF widoczne = p.transform().inverted().mapRect(QRectF(0, 0, p.device()->width(), p.device()->height()));
     if (p.hasClipping())
         widoczne = widoczne.intersected(p.clipBoundingRect());
+    widoczne = widoczne.intersected(QRectF(0, 0, uklad.szer * uklad.skala, uklad.wys * uklad.skala));
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
 
+    StanPokoi stan{o.podswietlone, o.edytowane, o.obrysEdytowanego};
     const Pomieszczenie* edytowany = nullptr;
-    if (o.widoczne) {
-        for (const Pomieszczenie& pokoj : o.pomieszczenia) {
-            if (pokoj.page != strona || pokoj.liczbaWierzcholkow() < 2)
-                continue;
-            const bool ten = o.edytowane && pokoj.id == *o.edytowane;
-            if (ten)
-                edytowany = &pokoj;
-            const Wspolrzedne& pts = ten && o.obrysEdytowanego ? *o.obrysEdytowanego : pokoj.pts;
-            // A room off screen costs nothing unless its label, which may stick out of it, is seen.
-            if (const auto b = obrysWielokata(pts)) {
-                const QRectF r = QRectF(uklad.naEkran({b->left, b->top}), uklad.naEkran({b->right, b->bottom})).normalized();
-                if (!r.adjusted(-6, -6, 6, 6).intersects(widoczne) &&
-                    !prostokatEtykiety(p, pokoj, pts, o, uklad).intersects(widoczne))
+    for (const Pomieszczenie& pokoj : o.pomieszczenia)
+        if (o.edytowane && pokoj.id == *o.edytowane && naStronie(pokoj, strona))
+            edytowany = &pokoj;
+    if (o.widoczne && !widoczne.isEmpty()) {
+        const QRectF pokryte = rysujZObrazu(p, o, stan, UstawieniaObrazuPokoi{strona, uklad, dpr, o.skalaPtNaMetr, {}}, widoczne);
+        // What the picture did not cover is painted directly, rooms off it passed over (unless
+        // their label, which may stick out of them, is seen).
+        const QRegion reszta = pokryte.isEmpty() ? QRegion(widoczne.toAlignedRect())
+                                                 : QRegion(widoczne.toAlignedRect()) - QRegion(pokryte.toAlignedRect());
+        if (!reszta.isEmpty()) {
+            p.save();
+            if (!pokryte.isEmpty())
+                p.setClipRegion(reszta, Qt::IntersectClip);
+            Malarz m{uklad, o.skalaPtNaMetr, dpr, etykiety_, *geometrie_};
+            for (const Pomieszczenie& pokoj : o.pomieszczenia) {
+                if (!naStronie(pokoj, strona))
                     continue;
+                const Wspolrzedne& pts = stan.pts(pokoj);
+                PokojNaStronie r = polozenie(pokoj, pts, m);
+                const bool widac = reszta.intersects(r.obrys.toAlignedRect());
+                dodajEtykiete(r, pokoj, m);
+                if (widac || reszta.intersects(r.etykieta.toAlignedRect()))
+                    malujPokoj(p, pokoj, pts, stan.swieci(pokoj), r, uklad);
             }
-            rysujPokoj(p, pokoj, pts, o.podswietlone && pokoj.id == *o.podswietlone, o, uklad);
+            p.restore();
         }
     }
 

@@ -25,3 +25,11 @@ bool tenSamUklad(const UkladStrony& a, const UkladStrony& b)
     return a.szer == b.szer && a.wys == b.wys && a.cwierc == b.cwierc && a.skala == b.skala && a.x0 == b.x0
            && a.y0 == b.y0;
 }
+
+void rysujZastepczy(QPainter& p, const QRectF& cel, const QImage& obraz)
+{
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(cel, obraz);
+    p.restore();
+}

@@ -20,6 +20,30 @@ std::optional<QSize> pikseleObrazuStrony(const QPainter& p, const UkladStrony& u
 // Whether two transforms of a page give the same picture.
 bool tenSamUklad(const UkladStrony& a, const UkladStrony& b);
 
+// A picture drawn at another zoom, stretched over `cel` (the page as shown, or the part of it the
+// picture covers), as the tiles' preview is.
+void rysujZastepczy(QPainter& p, const QRectF& cel, const QImage& obraz);
+
+// For layers that keep their pages' pictures themselves (a QHash by page whose entries have
+// `piksele()` and `uzyty`): the pictures drawn longest ago go first once together they pass
+// `maksPikseli`; page `strona` stays.
+template <typename Mapa>
+void ograniczObrazy(Mapa& obrazy, int strona, qint64 maksPikseli)
+{
+    for (;;) {
+        qint64 razem = 0;
+        auto najstarszy = obrazy.end();
+        for (auto it = obrazy.begin(); it != obrazy.end(); ++it) {
+            razem += it->piksele();
+            if (it.key() != strona && (najstarszy == obrazy.end() || it->uzyty < najstarszy->uzyty))
+                najstarszy = it;
+        }
+        if (razem <= maksPikseli || najstarszy == obrazy.end())
+            return;
+        obrazy.erase(najstarszy);
+    }
+}
+
 // One layer's kept pages. `Klucz` is what the picture shows besides the transform; the layer
 // keeps in it whatever tells a change (a held list, a shared snapshot), compared with ==.
 template <class Klucz>

@@ -1,8 +1,10 @@
 // Rooms at plan scale: the room layer's frame with 300 rooms (500 on the extreme plan) while
-// panning and zooming and after one room changes (target p99 16 ms); snapping a corner among
-// 300 rooms of 40 corners through the index beside the plain scan of every wall (target 2 ms a
-// pointer move); the rooms panel opening with 500 rooms (50 ms) and filtering a key (10 ms); a
-// frame with one imported outline of 100,000 corners (16 ms).
+// panning and zooming and after one room changes (target p99 16 ms), and how long the rooms stay
+// a scaled picture after a zoom step; snapping a corner among 300 rooms of 40 corners through
+// the index beside the plain scan of every wall (target 2 ms a pointer move); the rooms panel
+// opening with 500 rooms (50 ms) and filtering a key (10 ms); a frame with one imported outline
+// of 100,000 corners (16 ms). The layer's worker runs as on screen: what it finishes is taken
+// between frames, and every frame counts what the frame itself redraws.
 #include "app/rooms/edycja_pomieszczen.h"
 #include "app/rooms/panel_pomieszczen_dialog.h"
 #include "app/rooms/warstwa_pomieszczen.h"
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +77,12 @@ struct Kadr {
     double zoom;
     QPointF przesuniecie;
 };
+QImage& ekran()
+{
+    static QImage e(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    return e;
+}
+
 Kadr kadr(int krok)
 {
     const double z = 0.4 * std::pow(1.08, krok % 40 < 20 ? krok % 40 : 40 - krok % 40);
@@ -89,6 +98,26 @@ void klatka(QImage& ekran, WarstwaPomieszczen& w, const ObrazPomieszczen& o, con
     w.rysuj(p, o, 1, UkladStrony(3370, 2384, 0, k.zoom));
 }
 
+// Frames one after another as the screen shows them: between two, the event loop takes what
+// the layer's worker has finished. Counts the frames that showed the rooms sharp.
+template <typename Przed>
+void klatki(benchmark::State& state, WarstwaPomieszczen& w, const ObrazPomieszczen& o, Przed przed)
+{
+    std::vector<double> ms;
+    int krok = 0, ostre = 0;
+    for (auto _ : state) {
+        const Kadr k = przed(krok++);
+        QElapsedTimer t;
+        t.start();
+        klatka(ekran(), w, o, k);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        ostre += w.ostry();
+        QCoreApplication::processEvents();
+    }
+    wpisz(state, ms, 16);
+    state.counters["ostre_klatki"] = double(ostre) / double(std::max(1, krok));
+}
+
 void BM_KlatkaPrzesuwanieIZoom(benchmark::State& state)
 {
     aplikacja();
@@ -96,19 +125,46 @@ void BM_KlatkaPrzesuwanieIZoom(benchmark::State& state)
     o.pomieszczenia = pokoje(static_cast<int>(state.range(0)), 40);
     o.skalaPtNaMetr = 28.3465;
     o.podswietlone = 7;
-    QImage ekran(1440, 900, QImage::Format_ARGB32_Premultiplied);
     WarstwaPomieszczen w;
-    std::vector<double> ms;
-    int krok = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        klatka(ekran, w, o, kadr(krok++));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    wpisz(state, ms, 16);
+    klatki(state, w, o, kadr);
 }
 BENCHMARK(BM_KlatkaPrzesuwanieIZoom)->Arg(300)->Arg(500)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+// One zoom step (in and out by turns between the whole sheet and 1.1x) and the frames after it,
+// one every 8 ms, until the rooms are sharp again: every frame is timed, and the time from the
+// step to the sharp frame.
+void BM_KlatkiPoKrokuZoomu(benchmark::State& state)
+{
+    aplikacja();
+    ObrazPomieszczen o;
+    o.pomieszczenia = pokoje(static_cast<int>(state.range(0)), 40);
+    o.skalaPtNaMetr = 28.3465;
+    o.podswietlone = 7;
+    WarstwaPomieszczen w;
+    klatka(ekran(), w, o, {0.4, QPointF(0, 0)});
+    std::vector<double> ms, doOstrej;
+    int krok = 0;
+    for (auto _ : state) {
+        const int i = krok++ % 16;
+        const Kadr k{0.4 * std::pow(1.13, i < 8 ? i + 1 : 15 - i), QPointF(-20.0 * i, -10.0 * i)};
+        QElapsedTimer odKroku;
+        odKroku.start();
+        for (int n = 0;; ++n) {
+            QElapsedTimer t;
+            t.start();
+            klatka(ekran(), w, o, k);
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (w.ostry() || n > 2000)
+                break;
+            QTest::qWait(8);
+        }
+        doOstrej.push_back(double(odKroku.nsecsElapsed()) / 1e6);
+    }
+    wpisz(state, ms, 16);
+    state.counters["do_ostrej_p99_ms"] = p99(doOstrej);
+    state.counters["do_ostrej_srednia_ms"] = std::accumulate(doOstrej.begin(), doOstrej.end(), 0.0) / double(doOstrej.size());
+}
+BENCHMARK(BM_KlatkiPoKrokuZoomu)->Arg(300)->Arg(500)->Iterations(48)->Unit(benchmark::kMillisecond);
 
 // An imported outline of 100,000 corners among 299 ordinary rooms, while panning and zooming.
 void BM_KlatkaObrys100kRogow(benchmark::State& state)
@@ -126,17 +182,8 @@ void BM_KlatkaObrys100kRogow(benchmark::State& state)
         duzy.pts.push_back(cy + r * std::sin(a));
     }
     o.skalaPtNaMetr = 28.3465;
-    QImage ekran(1440, 900, QImage::Format_ARGB32_Premultiplied);
     WarstwaPomieszczen w;
-    std::vector<double> ms;
-    int krok = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        klatka(ekran, w, o, kadr(krok++));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    wpisz(state, ms, 16);
+    klatki(state, w, o, kadr);
 }
 BENCHMARK(BM_KlatkaObrys100kRogow)->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -147,26 +194,19 @@ void BM_KlatkaPoZmianiePokoju(benchmark::State& state)
     ObrazPomieszczen o;
     o.pomieszczenia = pokoje(static_cast<int>(state.range(0)), 40);
     o.skalaPtNaMetr = 28.3465;
-    QImage ekran(1440, 900, QImage::Format_ARGB32_Premultiplied);
     WarstwaPomieszczen w;
     const Kadr k{0.43, QPointF(0, 0)};
-    klatka(ekran, w, o, k);
-    std::vector<double> ms;
-    int krok = 0;
-    for (auto _ : state) {
+    klatka(ekran(), w, o, k);
+    klatki(state, w, o, [&](int krok) {
+        // Changed the way the plan changes it: the list the layer painted stays as it was.
         Pomieszczenie& p = o.pomieszczenia[(krok * 13) % o.pomieszczenia.size()];
         switch (krok % 3) {
         case 0: p.oznaczenie = QStringLiteral("Zmiana %1").arg(krok); break;
         case 1: p.pts[0] += 3; break;
         default: p.rgb = p.rgb == 0x1565C0 ? 0xD32F2F : 0x1565C0; break;
         }
-        ++krok;
-        QElapsedTimer t;
-        t.start();
-        klatka(ekran, w, o, k);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    wpisz(state, ms, 16);
+        return k;
+    });
 }
 BENCHMARK(BM_KlatkaPoZmianiePokoju)->Arg(300)->Arg(500)->Iterations(300)->Unit(benchmark::kMillisecond);
 

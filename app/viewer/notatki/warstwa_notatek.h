@@ -5,16 +5,15 @@
 #include "app/viewer/notatki/obraz_notatek.h"
 #include "app/viewer/notatki/szkic_notatki.h"
 #include "app/viewer/notatki/znaczniki.h"
+#include "app/viewer/obrazy_stron.h"
+#include "app/viewer/rysowanie_w_tle.h"
 #include "app/viewer/warstwa_strony.h"
 
-#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QThreadPool>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 // The page mapping the mark painter needs, taken from the view's layout of that page.
@@ -22,8 +21,7 @@ StronaNotatek stronaNotatek(int strona, const UkladStrony& uklad);
 
 class WarstwaNotatek : public WarstwaStrony {
 public:
-    WarstwaNotatek();
-    ~WarstwaNotatek() override;
+    WarstwaNotatek() = default;
     WarstwaNotatek(const WarstwaNotatek&) = delete;
     WarstwaNotatek& operator=(const WarstwaNotatek&) = delete;
 
@@ -51,7 +49,7 @@ public:
     static constexpr qint64 kMaksPikseliObrazu = 10'000'000;
 
     // True while a page's picture is being drawn for a new zoom.
-    bool pracuje() const { return zadanie_ != nullptr; }
+    bool pracuje() const { return tlo_.pracuje(); }
     // Blocks until that picture is drawn and takes it (tests, benchmarks).
     void czekaj();
 
@@ -59,19 +57,15 @@ private:
     struct Obraz {
         ObrazNotatek obraz;
         quint64 uzyty = 0;
-    };
-    struct Zadanie {
-        int strona = 0;
-        QFutureWatcher<ObrazNotatek>* obserwator = nullptr;  // deleted later: it may be inside its own signal
+        qint64 piksele() const { return qint64(obraz.obraz().width()) * obraz.obraz().height(); }
     };
     void zamow(int strona, const QList<Note>& lista, const StronaNotatek& s, const WidokNotatek& w, QSize piksele,
                double dpr);
-    void przyjmij();
-    void ograniczPamiec(int strona);
+    void przyjmij(int strona, ObrazNotatek&& wynik);
 
     QHash<int, Obraz> obrazy_;
     QHash<int, double> chcianaSkala_;  // per page, the zoom of its last paint
     quint64 klatka_ = 0;
-    QThreadPool pula_;  // one thread, below the UI thread's priority
-    std::unique_ptr<Zadanie> zadanie_;
+    // Declared last: destroyed first, it waits for the worker before the rest goes.
+    RysowanieWTle<ObrazNotatek> tlo_;
 };
