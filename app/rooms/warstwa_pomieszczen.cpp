@@ -254,10 +254,12 @@ struct PokojNaStronie {
     QRectF zasieg() const { return obrys.united(etykieta); }
 };
 
-// How far the walls, the halo and the corner dots of a room reach past its outline, in pixels.
-constexpr double kZapas = 6;
+// How far the walls of a room reach past its outline, in pixels (half their width and the
+// edge's smoothing), and with the halo and corner dots of the highlight.
+constexpr double kZapas = 2.5;
+constexpr double kZapasPodswietlonego = 6;
 
-PokojNaStronie polozenie(const Pomieszczenie& pokoj, const Wspolrzedne& pts, Malarz& m)
+PokojNaStronie polozenie(const Pomieszczenie& pokoj, const Wspolrzedne& pts, bool podswietlony, Malarz& m)
 {
     PokojNaStronie r;
     if (liczbaWierzcholkow(pts) > GeometrieObrysow::kProg) {
@@ -269,9 +271,8 @@ PokojNaStronie polozenie(const Pomieszczenie& pokoj, const Wspolrzedne& pts, Mal
         r.g.pole = poleWielokata(pts);
     }
     const ObrysPdf& b = r.g.granice;
-    r.obrys = QRectF(m.uklad.naEkran({b.left, b.top}), m.uklad.naEkran({b.right, b.bottom}))
-                  .normalized()
-                  .adjusted(-kZapas, -kZapas, kZapas, kZapas);
+    const double z = podswietlony ? kZapasPodswietlonego : kZapas;
+    r.obrys = QRectF(m.uklad.naEkran({b.left, b.top}), m.uklad.naEkran({b.right, b.bottom})).normalized().adjusted(-z, -z, z, z);
     return r;
 }
 
@@ -284,8 +285,13 @@ void dodajEtykiete(PokojNaStronie& r, const Pomieszczenie& pokoj, Malarz& m)
 }
 
 void malujPokoj(QPainter& p, const Pomieszczenie& pokoj, const Wspolrzedne& pts, bool podswietlony, const PokojNaStronie& r,
-                const UkladStrony& uklad)
+                const UkladStrony& uklad, bool sciany = true, bool etykieta = true)
 {
+    if (!sciany) {
+        if (etykieta)
+            p.drawImage(r.etykieta, r.obrazEtykiety);
+        return;
+    }
     const QPolygonF w = naEkran(r.g.uproszczony ? *r.g.uproszczony : pts, uklad);
     const QColor c = kolor(pokoj.rgb);
     p.setPen(Qt::NoPen);
@@ -314,7 +320,8 @@ void malujPokoj(QPainter& p, const Pomieszczenie& pokoj, const Wspolrzedne& pts,
         }
         p.setBrush(Qt::NoBrush);
     }
-    p.drawImage(r.etykieta, r.obrazEtykiety);
+    if (etykieta)
+        p.drawImage(r.etykieta, r.obrazEtykiety);
 }
 
 bool naStronie(const Pomieszczenie& pokoj, int strona) { return pokoj.page == strona && pokoj.liczbaWierzcholkow() >= 2; }
@@ -432,11 +439,11 @@ void ObrazPokoi::rysujWszystko(EtykietyPomieszczen& etykiety, GeometrieObrysow& 
         if (!naStronie(pokoj, u_.strona))
             continue;
         const Wspolrzedne& pts = stan_.pts(pokoj);
-        PokojNaStronie r = polozenie(pokoj, pts, m);
+        PokojNaStronie r = polozenie(pokoj, pts, stan_.swieci(pokoj), m);
         dodajEtykiete(r, pokoj, m);
         if (wObrazie(r.zasieg(), u_.dpr, okno_.topLeft()).intersects(cale))
             malujPokoj(q, pokoj, pts, stan_.swieci(pokoj), r, u_.uklad);
-        wpisy_.push_back({pokoj.id, i, r.zasieg(), stan_.swieci(pokoj), &pts != &pokoj.pts});
+        wpisy_.push_back({pokoj.id, i, r.obrys, r.etykieta, stan_.swieci(pokoj), &pts != &pokoj.pts});
     }
 }
 
@@ -475,24 +482,42 @@ bool ObrazPokoi::uaktualnij(const QList<Pomieszczenie>& pokoje, const StanPokoi&
             zostal[size_t(k)] = 1;
             const Wpis& w = wpisy_[size_t(k)];
             const Pomieszczenie& byl = pokoje_[w.indeks];
-            if (byl == pokoj && w.swieci == swieci && ((!w.edytowany && !edytowany) || stan_.pts(byl) == pts)) {
-                nowe.push_back({pokoj.id, i, w.zasieg, swieci, edytowany});
+            const bool teSameSciany = byl.rgb == pokoj.rgb && w.swieci == swieci && stan_.pts(byl) == pts;
+            if (teSameSciany && byl == pokoj) {
+                nowe.push_back({pokoj.id, i, w.obrys, w.etykieta, swieci, edytowany});
                 continue;
             }
-            obszary.append(w.zasieg);
+            // A new name or parameters change the label alone.
+            if (!teSameSciany)
+                obszary.append(w.obrys);
+            obszary.append(w.etykieta);
+            if (teSameSciany) {
+                if (++zmian > kMaksZmian) {
+                    calosc = true;
+                    break;
+                }
+                PokojNaStronie r = polozenie(pokoj, pts, swieci, m);
+                dodajEtykiete(r, pokoj, m);
+                nowe.push_back({pokoj.id, i, r.obrys, r.etykieta, swieci, edytowany});
+                obszary.append(r.etykieta);
+                continue;
+            }
         }
         if (++zmian > kMaksZmian) {
             calosc = true;
             break;
         }
-        PokojNaStronie r = polozenie(pokoj, pts, m);
+        PokojNaStronie r = polozenie(pokoj, pts, swieci, m);
         dodajEtykiete(r, pokoj, m);
-        nowe.push_back({pokoj.id, i, r.zasieg(), swieci, edytowany});
-        obszary.append(r.zasieg());
+        nowe.push_back({pokoj.id, i, r.obrys, r.etykieta, swieci, edytowany});
+        obszary.append(r.obrys);
+        obszary.append(r.etykieta);
     }
     for (size_t k = 0; k < wpisy_.size() && !calosc; ++k)
-        if (!zostal[k])
-            obszary.append(wpisy_[k].zasieg);
+        if (!zostal[k]) {
+            obszary.append(wpisy_[k].obrys);
+            obszary.append(wpisy_[k].etykieta);
+        }
 
     pokoje_ = pokoje;
     stan_ = stan;
@@ -523,14 +548,18 @@ bool ObrazPokoi::uaktualnij(const QList<Pomieszczenie>& pokoje, const StanPokoi&
     q.fillRect(obraz_.rect(), Qt::transparent);
     q.setCompositionMode(QPainter::CompositionMode_SourceOver);
     naStronie(q, okno_, u_.dpr);
+    // A room whose walls stay off the area gets only its label, and the other way round:
+    // clipped away, the rest would paint nothing.
     for (const Wpis& w : wpisy_) {
-        if (!region.intersects(wObrazie(w.zasieg, u_.dpr, okno_.topLeft())))
+        const bool sciany = region.intersects(wObrazie(w.obrys, u_.dpr, okno_.topLeft()));
+        const bool etykieta = region.intersects(wObrazie(w.etykieta, u_.dpr, okno_.topLeft()));
+        if (!sciany && !etykieta)
             continue;
         const Pomieszczenie& pokoj = pokoje_[w.indeks];
         const Wspolrzedne& pts = stan_.pts(pokoj);
-        PokojNaStronie r = polozenie(pokoj, pts, m);
+        PokojNaStronie r = polozenie(pokoj, pts, w.swieci, m);
         dodajEtykiete(r, pokoj, m);
-        malujPokoj(q, pokoj, pts, w.swieci, r, u_.uklad);
+        malujPokoj(q, pokoj, pts, w.swieci, r, u_.uklad, sciany, etykieta);
     }
     return true;
 }
@@ -722,7 +751,7 @@ void WarstwaPomieszczen::rysuj(QPainter& p, const ObrazPomieszczen& o, int stron
                 if (!naStronie(pokoj, strona))
                     continue;
                 const Wspolrzedne& pts = stan.pts(pokoj);
-                PokojNaStronie r = polozenie(pokoj, pts, m);
+                PokojNaStronie r = polozenie(pokoj, pts, stan.swieci(pokoj), m);
                 const bool widac = reszta.intersects(r.obrys.toAlignedRect());
                 dodajEtykiete(r, pokoj, m);
                 if (widac || reszta.intersects(r.etykieta.toAlignedRect()))

@@ -130,7 +130,8 @@ private:
     struct Wpis {
         int64_t id = 0;
         int indeks = 0;  // into pokoje_
-        QRectF zasieg;   // everything the room may paint, in page pixels
+        QRectF obrys;     // what its fill and walls may paint, in page pixels
+        QRectF etykieta;  // where its label is
         bool swieci = false;
         bool edytowany = false;
     };
