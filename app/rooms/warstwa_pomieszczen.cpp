@@ -443,7 +443,7 @@ void ObrazPokoi::rysujWszystko(EtykietyPomieszczen& etykiety, GeometrieObrysow& 
         dodajEtykiete(r, pokoj, m);
         if (wObrazie(r.zasieg(), u_.dpr, okno_.topLeft()).intersects(cale))
             malujPokoj(q, pokoj, pts, stan_.swieci(pokoj), r, u_.uklad);
-        wpisy_.push_back({pokoj.id, i, r.obrys, r.etykieta, stan_.swieci(pokoj), &pts != &pokoj.pts});
+        wpisy_.push_back({pokoj.id, i, r.obrys, r.etykieta, stan_.swieci(pokoj)});
     }
 }
 
@@ -469,8 +469,11 @@ bool ObrazPokoi::uaktualnij(const QList<Pomieszczenie>& pokoje, const StanPokoi&
         if (!naStronie(pokoj, u_.strona))
             continue;
         const Wspolrzedne& pts = stan.pts(pokoj);
-        const bool swieci = stan.swieci(pokoj), edytowany = &pts != &pokoj.pts;
+        const bool swieci = stan.swieci(pokoj);
         const auto it = stare.constFind(pokoj.id);
+        // Walls that look as they did leave only the label to paint again (a new name, new
+        // parameters).
+        bool teSameSciany = false;
         if (it != stare.cend()) {
             const int k = *it;
             // Rooms kept must keep their stacking; one met twice is no longer one room.
@@ -482,26 +485,14 @@ bool ObrazPokoi::uaktualnij(const QList<Pomieszczenie>& pokoje, const StanPokoi&
             zostal[size_t(k)] = 1;
             const Wpis& w = wpisy_[size_t(k)];
             const Pomieszczenie& byl = pokoje_[w.indeks];
-            const bool teSameSciany = byl.rgb == pokoj.rgb && w.swieci == swieci && stan_.pts(byl) == pts;
+            teSameSciany = byl.rgb == pokoj.rgb && w.swieci == swieci && stan_.pts(byl) == pts;
             if (teSameSciany && byl == pokoj) {
-                nowe.push_back({pokoj.id, i, w.obrys, w.etykieta, swieci, edytowany});
+                nowe.push_back({pokoj.id, i, w.obrys, w.etykieta, swieci});
                 continue;
             }
-            // A new name or parameters change the label alone.
             if (!teSameSciany)
                 obszary.append(w.obrys);
             obszary.append(w.etykieta);
-            if (teSameSciany) {
-                if (++zmian > kMaksZmian) {
-                    calosc = true;
-                    break;
-                }
-                PokojNaStronie r = polozenie(pokoj, pts, swieci, m);
-                dodajEtykiete(r, pokoj, m);
-                nowe.push_back({pokoj.id, i, r.obrys, r.etykieta, swieci, edytowany});
-                obszary.append(r.etykieta);
-                continue;
-            }
         }
         if (++zmian > kMaksZmian) {
             calosc = true;
@@ -509,8 +500,9 @@ bool ObrazPokoi::uaktualnij(const QList<Pomieszczenie>& pokoje, const StanPokoi&
         }
         PokojNaStronie r = polozenie(pokoj, pts, swieci, m);
         dodajEtykiete(r, pokoj, m);
-        nowe.push_back({pokoj.id, i, r.obrys, r.etykieta, swieci, edytowany});
-        obszary.append(r.obrys);
+        nowe.push_back({pokoj.id, i, r.obrys, r.etykieta, swieci});
+        if (!teSameSciany)
+            obszary.append(r.obrys);
         obszary.append(r.etykieta);
     }
     for (size_t k = 0; k < wpisy_.size() && !calosc; ++k)

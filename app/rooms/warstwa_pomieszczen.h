@@ -1,9 +1,10 @@
 #pragma once
 // The room layer of a page: outlines with fills and labels, the outline being drawn with its
 // mouse preview, the vertex-editing aids and the points of the scale segment. It paints from
-// the snapshot it is given each frame. The rooms that do not change from frame to frame are kept
-// as one picture of the page, as the notes and the ink are; the highlighted room, the room in
-// edit and every editing aid are painted live on top of it.
+// the snapshot it is given each frame. The rooms are kept as one picture of the page, as the
+// notes and the ink are, brought up to date only where something changed (a room, the highlight,
+// a dragged corner); the editing aids, the scale points and the outline in progress are painted
+// live over it.
 
 #include "app/rooms/obraz_pomieszczen.h"
 #include "app/viewer/obrazy_stron.h"
@@ -133,7 +134,6 @@ private:
         QRectF obrys;     // what its fill and walls may paint, in page pixels
         QRectF etykieta;  // where its label is
         bool swieci = false;
-        bool edytowany = false;
     };
     void rysujWszystko(EtykietyPomieszczen& etykiety, GeometrieObrysow& geometrie);
 

@@ -172,13 +172,15 @@ struct Kadr {
     double zoom = 1;
     int cwierc = 0;
     QPoint przesuniecie;
+    double dpr = 1;
 };
 
 // A 640 x 480 screen over the page, as the view paints a layer: moved to the page's corner and
 // clipped to it.
 QImage klatka(WarstwaPomieszczen& w, const ObrazPomieszczen& o, const Kadr& k)
 {
-    QImage img(640, 480, QImage::Format_ARGB32_Premultiplied);
+    QImage img(int(640 * k.dpr), int(480 * k.dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(k.dpr);
     img.fill(Qt::white);
     QPainter p(&img);
     p.translate(k.przesuniecie);
@@ -220,6 +222,9 @@ TEST(ObrazStronyPokoi, EveryFrameAsIfEachRoomWerePaintedDirectly)
         {"quarter turn", {caly}, {1.0, 1, {5, 5}}, nullptr, true},
         {"half turn and zoom", {caly}, {1.3, 2, {-60, -30}}, nullptr, true},
         {"zoom in", {caly}, {1.37, 0, {-50, -20}}, nullptr, false},
+        {"two device pixels a pixel", {caly}, {1.0, 0, {10, 20}, 2.0}, nullptr, true},
+        {"a change at two device pixels a pixel", {{1.0, 0, {10, 20}, 2.0}}, {1.0, 0, {10, 20}, 2.0},
+         [](ObrazPomieszczen& o) { o.pomieszczenia[4].pts[1] += 25; }, true},
         {"zoom out", {{1.37, 0, {-50, -20}}}, {0.8, 0, {0, 0}}, nullptr, false},
         {"deep zoom, a window of the page", {caly}, gleboko, nullptr, false},
         {"pan inside the window", {caly, gleboko}, {14.0, 0, {-3100, -2050}}, nullptr, true},
