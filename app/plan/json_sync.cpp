@@ -5,6 +5,7 @@
 #include "app/plan/plan_json.h"
 #include "app/plan/plan_odczyt.h"
 #include "app/plan/plan_pliki.h"
+#include "app/plan/sesja_planu.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -129,25 +130,16 @@ WynikScalenia scalPlanJson(const QString& pdfPath, std::string_view innyTekst)
     }
     if (inny.bladNotatek)
         inny.dane.notes = std::move(inny.notatkiMimoBledu);
-    ponumerujJakPrzyOtwarciu(inny.dane);
-
+    // The lock spans the read and the rename: no other writer's change falls in between.
     const BlokadaPlanu blokada(pdfPath);
-    PlanDokument lokalny = wczytajPlan(pdfPath);
-    ponumerujJakPrzyOtwarciu(lokalny);
-    const size_t nieczytelneLokalne = lokalny.nieczytelne.ile();
-    const WynikScalenia scalone = scalDokumenty(lokalny, inny.dane);
-    w.notatek = scalone.notatek;
-    w.rysunkow = scalone.rysunkow;
-    w.pomieszczen = scalone.pomieszczen;
-    w.nieczytelneNotatki = scalone.nieczytelneNotatki;
-    w.nieczytelne = scalone.nieczytelne;
-    if (w.notatek == 0 && w.rysunkow == 0 && w.pomieszczen == 0 && lokalny.nieczytelne.ile() == nieczytelneLokalne)
-        return w;
-    // A none last code keeps the file's own; an empty one would drop it.
-    OpcjeZapisuPlanu opcje;
-    opcje.nieczytelne = &lokalny.nieczytelne;
-    savePlanJson(pdfPath, lokalny.notes, lokalny.strokes, lokalny.licznikNotatek, lokalny.licznikRysunkow,
-                 lokalny.kodOstatni, lokalny.kody, lokalny.pomieszczenia, lokalny.licznikPomieszczen, opcje);
+    SesjaPlanu sesja(pdfPath);
+    sesja.otworzDoOdczytu();
+    const WynikScalenia s = sesja.scal(std::move(inny.dane));
+    w.notatek = s.notatek;
+    w.rysunkow = s.rysunkow;
+    w.pomieszczen = s.pomieszczen;
+    w.nieczytelneNotatki = s.nieczytelneNotatki;
+    w.nieczytelne = s.nieczytelne;
     return w;
 }
 

@@ -128,6 +128,27 @@ ZapisOtwartegoPlanu zapiszOtwartyPlan(const QString& pdfPath, OtwartyPlan& plan)
     return w;
 }
 
+OtwartyPlan odczytajDanePlanu(const QString& pdfPath)
+{
+    OtwartyPlan p;
+    p.dane = wczytajPlan(pdfPath);
+    PlanDokument& d = p.dane;
+    p.sumaZapisana = d.sha256Pdf;
+    p.kody.liczniki = d.kody;
+    p.kody.ostatni = d.kodOstatni.value_or(QString());
+    scalInstalacje(p.kody.liczniki, d.instalacje);
+    p.kody.scalNotatki(d.notes);
+    p.zapisanyLicznikNotatek = d.licznikNotatek;
+    p.zapisanyLicznikRysunkow = d.licznikRysunkow;
+    p.zapisanyLicznikPomieszczen = d.licznikPomieszczen;
+    const auto [ln, lr] = migratePlanSeq(d.notes, d.strokes, {d.licznikNotatek, d.licznikRysunkow});
+    d.licznikNotatek = ln;
+    d.licznikRysunkow = lr;
+    d.licznikPomieszczen = migratePlanPomieszczenia(d.pomieszczenia, d.licznikPomieszczen);
+    zapamietajPlik(pdfPath, p);
+    return p;
+}
+
 void przygotujZapisOtwartegoPlanu(const QString& pdfPath, const OtwartyPlan& plan)
 {
     przygotujTekstyRysunkow(notesJson(pdfPath), plan.dane.strokes);

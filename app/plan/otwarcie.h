@@ -39,6 +39,10 @@ struct ZapisOtwartegoPlanu {
 
 // Throws BladPlanu when the plan JSON is damaged; the file is then left untouched.
 OtwartyPlan otworzDanePlanu(const QString& pdfPath);
+// The plan's data numbered in memory and its code counters merged as opening does, with the
+// file's state remembered for a later save; nothing is written and the PDF is not touched.
+// Throws BladPlanu as otworzDanePlanu does.
+OtwartyPlan odczytajDanePlanu(const QString& pdfPath);
 
 // The save of the whole opened document, with every named value given, under the plan's file
 // lock. When the file changed since this document last read or wrote it, its records are merged

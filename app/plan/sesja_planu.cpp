@@ -1,5 +1,6 @@
 #include "app/plan/sesja_planu.h"
 
+#include "app/plan/json_sync.h"
 #include "app/plan/plan_pliki.h"
 
 #include <QDir>
@@ -259,6 +260,50 @@ void wstawLubZastap(OtwartyPlan& p, const QList<T>& nowe, const QList<int64_t>& 
     }
 }
 
+// Another copy of the plan taken in: the merged lists (worked out before), the other copy's code
+// counters and last code. Saved at once, as one edit.
+class Scalenie : public KomendaPlanu {
+public:
+    Scalenie(PlanDokument po, LicznikiKodow kody, std::optional<QString> kodOstatni)
+        : po_(std::move(po)), kody_(std::move(kody)), kodOstatni_(std::move(kodOstatni))
+    {
+    }
+    QString opis() const override { return QStringLiteral("scalenie z inną kopią planu"); }
+    unsigned czesci() const override { return czesc::notatki | czesc::rysunki | czesc::pomieszczenia | czesc::kody; }
+    RodzajZapisu zapis() const override { return RodzajZapisu::json; }
+    void wykonaj(OtwartyPlan& p) override
+    {
+        przed_ = Wartosci::z(p, czesci());
+        nieczytelnePrzed_ = p.dane.nieczytelne;
+        const qsizetype notatekPrzed = p.dane.notes.size();
+        p.dane.notes = po_.notes;
+        p.dane.strokes = po_.strokes;
+        p.dane.pomieszczenia = po_.pomieszczenia;
+        p.dane.licznikNotatek = std::max(p.dane.licznikNotatek, po_.licznikNotatek);
+        p.dane.licznikRysunkow = std::max(p.dane.licznikRysunkow, po_.licznikRysunkow);
+        p.dane.licznikPomieszczen = std::max(p.dane.licznikPomieszczen, po_.licznikPomieszczen);
+        p.dane.nieczytelne = po_.nieczytelne;
+        for (auto it = kody_.cbegin(); it != kody_.cend(); ++it)
+            if (p.kody.liczniki.value(it.key(), 0) < it.value())
+                p.kody.liczniki[it.key()] = it.value();
+        if (p.kody.ostatni.isEmpty() && kodOstatni_)
+            p.kody.ostatni = *kodOstatni_;
+        p.kody.scalNotatki(p.dane.notes.mid(std::min(notatekPrzed, p.dane.notes.size())));
+    }
+    void cofnij(OtwartyPlan& p) override
+    {
+        przed_.doPlanu(p, czesci());
+        p.dane.nieczytelne = nieczytelnePrzed_;
+    }
+
+private:
+    PlanDokument po_;
+    LicznikiKodow kody_;
+    std::optional<QString> kodOstatni_;
+    Wartosci przed_;
+    NieczytelneRekordy nieczytelnePrzed_;
+};
+
 } // namespace
 
 RodzajZapisu zapisDlaCzesci(unsigned c)
@@ -361,20 +406,21 @@ void SesjaPlanu::przyjmij(OtwartyPlan plan)
 void SesjaPlanu::otworzDoOdczytu()
 {
     plan_.reset();
-    OtwartyPlan p;
-    p.dane = wczytajPlan(pdfPath_);
-    PlanDokument& d = p.dane;
-    p.sumaZapisana = d.sha256Pdf;
-    p.kody.liczniki = d.kody;
-    p.kody.ostatni = d.kodOstatni.value_or(QString());
-    p.zapisanyLicznikNotatek = d.licznikNotatek;
-    p.zapisanyLicznikRysunkow = d.licznikRysunkow;
-    p.zapisanyLicznikPomieszczen = d.licznikPomieszczen;
-    const auto [ln, lr] = migratePlanSeq(d.notes, d.strokes, {d.licznikNotatek, d.licznikRysunkow});
-    d.licznikNotatek = ln;
-    d.licznikRysunkow = lr;
-    d.licznikPomieszczen = migratePlanPomieszczenia(d.pomieszczenia, d.licznikPomieszczen);
-    plan_ = std::move(p);
+    plan_ = odczytajDanePlanu(pdfPath_);
+}
+
+WynikScalenia SesjaPlanu::scal(PlanDokument inny)
+{
+    if (!plan_)
+        throw std::runtime_error("notatki planu nie zostały wczytane - nic nie scalam");
+    ponumerujJakPrzyOtwarciu(inny);
+    PlanDokument po = plan_->dane;
+    const size_t nieczytelnePrzed = po.nieczytelne.ile();
+    const WynikScalenia w = scalDokumenty(po, inny);
+    if (w.notatek == 0 && w.rysunkow == 0 && w.pomieszczen == 0 && po.nieczytelne.ile() == nieczytelnePrzed)
+        return w;
+    wykonaj(std::make_unique<Scalenie>(std::move(po), inny.kody, inny.kodOstatni));
+    return w;
 }
 
 std::shared_ptr<const MigawkaPlanu> SesjaPlanu::migawka() const

@@ -3,6 +3,7 @@
 // and redone, the two save entry points (save now; commit through a serial chain) and the
 // writers attached to that chain. The plan screen and the headless commands both work on it.
 
+#include "app/plan/json_sync.h"
 #include "app/plan/otwarcie.h"
 
 #include <QFuture>
@@ -77,6 +78,10 @@ public:
     void otworzDoOdczytu();
     // A document opened elsewhere.
     void przyjmij(OtwartyPlan plan);
+    // Takes in what another copy of the plan file holds and this document lacks: that copy is
+    // numbered as opening numbers, matched by ids, and nothing of this document is dropped. One
+    // edit, saved at once; with nothing new, nothing changes and nothing is written.
+    WynikScalenia scal(PlanDokument inny);
 
     const QString& pdfPath() const { return pdfPath_; }
     bool otwarty() const { return plan_.has_value(); }

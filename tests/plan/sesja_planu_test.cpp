@@ -237,6 +237,50 @@ TEST_F(Sesja, UsunieteWracajaNaSwojeMiejscaMimoInnychZmian)
     EXPECT_FALSE(s->moznaPonowic());
 }
 
+// Another copy of the plan taken in as one edit: new records land on disk at once, a note with a
+// code entry raises the code counter, undo puts the file back as it was, redo takes them in again;
+// a copy with nothing new writes nothing.
+TEST_F(Sesja, ScalenieZInnaKopiaJednaZmianaNaDysku)
+{
+    PlanDokument inny = wczytajPlan(f.pdf());
+    Note obca = notatka(5001, 20, "#OOG_009=120lx z drugiego urządzenia");
+    inny.notes.append(obca);
+    inny.strokes.append(Stroke{40, 1, {1, 1, 2, 2}, 0xFF00FF00, 2, {}});
+    inny.kody[QStringLiteral("ST")] = 3;
+
+    const WynikScalenia w = s->scal(inny);
+    EXPECT_EQ(w.notatek, 1);
+    EXPECT_EQ(w.rysunkow, 1);
+    EXPECT_EQ(w.pomieszczen, 0);
+    PlanDokument d = wczytajPlan(f.pdf());
+    ASSERT_EQ(d.notes.size(), 3);
+    EXPECT_EQ(d.notes.last().id, 5001);
+    EXPECT_EQ(d.strokes.size(), 3);
+    EXPECT_EQ(d.licznikNotatek, 20);
+    EXPECT_EQ(d.licznikRysunkow, 40);
+    EXPECT_EQ(d.kody.value(QStringLiteral("ST")), 3);
+    // The counter holds the next number: after #OOG_009 comes 10.
+    EXPECT_EQ(d.kody.value(QStringLiteral("OOG")), 10);
+    EXPECT_EQ(s->opisCofniecia(), QStringLiteral("scalenie z inną kopią planu"));
+
+    s->cofnij();
+    d = wczytajPlan(f.pdf());
+    EXPECT_EQ(d.notes.size(), 2);
+    EXPECT_EQ(d.strokes.size(), 2);
+    EXPECT_EQ(d.kody.value(QStringLiteral("OOG")), 4);
+    EXPECT_FALSE(d.kody.contains(QStringLiteral("ST")));
+    s->ponow();
+    EXPECT_EQ(wczytajPlan(f.pdf()).notes.size(), 3);
+
+    // The same copy again brings nothing: no edit, no write.
+    const QByteArray przed = json();
+    const size_t historia = s->dlugoscHistorii();
+    const WynikScalenia znowu = s->scal(inny);
+    EXPECT_EQ(znowu.notatek + znowu.rysunkow + znowu.pomieszczen, 0);
+    EXPECT_EQ(s->dlugoscHistorii(), historia);
+    EXPECT_EQ(json(), przed);
+}
+
 TEST_F(Sesja, ZapomnianaHistoriaRysunkowZostawiaInne)
 {
     s->wykonaj(dodajNotatke(notatka(4000, 11, "n")));
