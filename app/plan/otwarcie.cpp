@@ -110,6 +110,26 @@ ZapisOtwartegoPlanu scalZmienionyPlik(const QString& pdfPath, OtwartyPlan& plan)
     return w;
 }
 
+// What opening does to the document just read: code counters merged with the older ones and
+// raised from the notes, records numbered (the stored counters kept for comparison), and the
+// file's state remembered for the next save.
+void ponumerujOdczytany(const QString& pdfPath, OtwartyPlan& p)
+{
+    PlanDokument& d = p.dane;
+    p.kody.liczniki = d.kody;
+    p.kody.ostatni = d.kodOstatni.value_or(QString());
+    scalInstalacje(p.kody.liczniki, d.instalacje);
+    p.kody.scalNotatki(d.notes);
+    p.zapisanyLicznikNotatek = d.licznikNotatek;
+    p.zapisanyLicznikRysunkow = d.licznikRysunkow;
+    p.zapisanyLicznikPomieszczen = d.licznikPomieszczen;
+    const auto [ln, lr] = migratePlanSeq(d.notes, d.strokes, {d.licznikNotatek, d.licznikRysunkow});
+    d.licznikNotatek = ln;
+    d.licznikRysunkow = lr;
+    d.licznikPomieszczen = migratePlanPomieszczenia(d.pomieszczenia, d.licznikPomieszczen);
+    zapamietajPlik(pdfPath, p);
+}
+
 } // namespace
 
 ZapisOtwartegoPlanu zapiszOtwartyPlan(const QString& pdfPath, OtwartyPlan& plan)
@@ -132,20 +152,8 @@ OtwartyPlan odczytajDanePlanu(const QString& pdfPath)
 {
     OtwartyPlan p;
     p.dane = wczytajPlan(pdfPath);
-    PlanDokument& d = p.dane;
-    p.sumaZapisana = d.sha256Pdf;
-    p.kody.liczniki = d.kody;
-    p.kody.ostatni = d.kodOstatni.value_or(QString());
-    scalInstalacje(p.kody.liczniki, d.instalacje);
-    p.kody.scalNotatki(d.notes);
-    p.zapisanyLicznikNotatek = d.licznikNotatek;
-    p.zapisanyLicznikRysunkow = d.licznikRysunkow;
-    p.zapisanyLicznikPomieszczen = d.licznikPomieszczen;
-    const auto [ln, lr] = migratePlanSeq(d.notes, d.strokes, {d.licznikNotatek, d.licznikRysunkow});
-    d.licznikNotatek = ln;
-    d.licznikRysunkow = lr;
-    d.licznikPomieszczen = migratePlanPomieszczenia(d.pomieszczenia, d.licznikPomieszczen);
-    zapamietajPlik(pdfPath, p);
+    p.sumaZapisana = p.dane.sha256Pdf;
+    ponumerujOdczytany(pdfPath, p);
     return p;
 }
 
@@ -187,19 +195,7 @@ OtwartyPlan otworzDanePlanu(const QString& pdfPath)
                               QStringLiteral("): json=") + krotkaSuma(p.sumaZapisana) + QStringLiteral(" plik=") +
                               krotkaSuma(p.sumaPliku));
 
-    p.kody.liczniki = d.kody;
-    p.kody.ostatni = d.kodOstatni.value_or(QString());
-    scalInstalacje(p.kody.liczniki, d.instalacje);
-    p.kody.scalNotatki(d.notes);
-
-    p.zapisanyLicznikNotatek = d.licznikNotatek;
-    p.zapisanyLicznikRysunkow = d.licznikRysunkow;
-    p.zapisanyLicznikPomieszczen = d.licznikPomieszczen;
-    const auto [ln, lr] = migratePlanSeq(d.notes, d.strokes, {d.licznikNotatek, d.licznikRysunkow});
-    d.licznikNotatek = ln;
-    d.licznikRysunkow = lr;
-    d.licznikPomieszczen = migratePlanPomieszczenia(d.pomieszczenia, d.licznikPomieszczen);
-    zapamietajPlik(pdfPath, p);
+    ponumerujOdczytany(pdfPath, p);
 
     if (d.licznikNotatek != p.zapisanyLicznikNotatek || d.licznikRysunkow != p.zapisanyLicznikRysunkow ||
         d.licznikPomieszczen != p.zapisanyLicznikPomieszczen || p.sumaBrakowala) {
