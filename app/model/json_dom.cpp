@@ -1,5 +1,8 @@
 #include "app/model/json_dom.h"
 
+#include <QByteArrayView>
+#include <QStringDecoder>
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -309,4 +312,13 @@ std::string zapiszJson(const Json& value)
     std::string out;
     dopisz(value, out);
     return out;
+}
+
+QString tekstZUtf8(std::string_view utf8)
+{
+    const QByteArrayView b(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (!b.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(b);
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return d(b);
 }

@@ -16,6 +16,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The text of a JSON string's UTF-8. A byte order mark at its start is a character of the text
+// and is kept (QString::fromUtf8 drops it), so a text read and written again stays the same.
+QString tekstZUtf8(std::string_view utf8);
+
 class Json {
 public:
     enum class Typ : uint8_t { Null, Bool, Int, Double, String, Array, Object };
@@ -58,7 +62,7 @@ public:
     int64_t asInt() const { return v_.i; }
     double asDouble() const { return typ_ == Typ::Int ? static_cast<double>(v_.i) : v_.d; }
     const std::string& str() const { return *v_.s; }
-    QString qstr() const { return QString::fromStdString(*v_.s); }
+    QString qstr() const { return tekstZUtf8(*v_.s); }
     const Tablica& arr() const { return *v_.a; }
     Tablica& arr() { return *v_.a; }
     const Obiekt& obj() const { return *v_.o; }

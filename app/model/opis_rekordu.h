@@ -142,7 +142,7 @@ struct MapaTekstow {
             return;
         w.reserve(v.obj().size());
         for (const auto& [k, e] : v.obj())
-            w.emplace_back(QString::fromStdString(k), jakoTekst(e));
+            w.emplace_back(tekstZUtf8(k), jakoTekst(e));
     }
     static void pisz(const Mapa& w, std::string& out)
     {

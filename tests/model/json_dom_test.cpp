@@ -171,6 +171,32 @@ TEST(JsonDom, UcieczkiIPaarySurogatow)
     EXPECT_EQ(zapiszJson(Json(std::string("\x01\x1f"))), R"("\u0001\u001f")");
 }
 
+// A text read from a JSON string and written again is the same text, byte order marks included:
+// the plain UTF-8 decoding drops one at the start, which changed a value at every save.
+TEST(JsonDom, TekstZeZnacznikiemBomWracaBezZmian)
+{
+    const std::vector<std::string> teksty{
+        "\xEF\xBB\xBF" "01-0C\f",                   // one mark at the start
+        "\xEF\xBB\xBF\xEF\xBB\xBF" "01-0C\f",       // two
+        "\xEF\xBB\xBF",                             // only the mark
+        "a\xEF\xBB\xBF" "b",                        // in the middle
+        "zwykły tekst",
+        "",
+    };
+    for (const std::string& t : teksty) {
+        SCOPED_TRACE(t);
+        const Json j = parseJson(zapiszJson(Json(Json::Obiekt{{t, Json(t)}})));
+        const QString tekst = j.obj()[0].second.qstr();
+        EXPECT_EQ(tekst.toUtf8().toStdString(), t);
+        EXPECT_EQ(tekstZUtf8(j.obj()[0].first).toUtf8().toStdString(), t);
+        // Written from the text and read once more: still the same.
+        const Json znowu = parseJson(zapiszJson(Json(tekst)));
+        EXPECT_EQ(znowu.qstr(), tekst);
+    }
+    // Invalid bytes after a mark are replaced as everywhere else, never dropped silently.
+    EXPECT_EQ(tekstZUtf8("\xEF\xBB\xBF\xFF"), QString(QChar(0xFEFF)) + QChar(QChar::ReplacementCharacter));
+}
+
 TEST(JsonDom, DuzeLiczbyCalkowitePrzechodzaWDouble)
 {
     const Json j = parseJson("[9223372036854775807,9223372036854775808,-9223372036854775808,1e-400]");
