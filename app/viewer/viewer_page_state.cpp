@@ -182,8 +182,10 @@ void ViewerPageState::poWczytaniu(int stron)
         pierwszeWczytanie_ = false;
         const int strona = stronaDoPokazania_.value_or(1);
         stronaDoPokazania_.reset();
-        QTimer::singleShot(80, this, [this, strona] {
-            if (renderer_)
+        // The opening page waits for the layout to settle; a jump or scroll made meanwhile wins.
+        const QPointF przed = renderer_ ? renderer_->pozycjaWidoku() : QPointF();
+        QTimer::singleShot(80, this, [this, strona, przed] {
+            if (renderer_ && renderer_->pozycjaWidoku() == przed)
                 renderer_->przejdzNaStrone(strona);
         });
     }

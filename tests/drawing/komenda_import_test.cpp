@@ -257,6 +257,14 @@ TEST(ImportRooms, kazdyPlikKorpusuPrzechodziProbe)
     for (const QString& plik : pliki) {
         SCOPED_TRACE(plik.toStdString());
         const Wynik w = importRooms({plik, QStringLiteral("--dry-run"), QStringLiteral("--json")});
+        QFile f(plik);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (!f.read(1024).contains("%PDF-")) {
+            // Not a PDF by its first kilobyte: refused with the reason, nothing written.
+            EXPECT_EQ(w.kod, 1);
+            EXPECT_TRUE(w.bledy.contains(QStringLiteral("To nie jest plik PDF"))) << w.bledy.toStdString();
+            continue;
+        }
         ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
         const QJsonObject j = w.json();
         ASSERT_FALSE(j.isEmpty());

@@ -143,6 +143,28 @@ TEST_F(CyklPlanu, OtwarcieKrokiWDziennikuISumaZapisanaOdRazu)
     EXPECT_FALSE(s->pokazOstrzezenieWersji());
 }
 
+TEST_F(CyklPlanu, SkokZarazPoWczytaniuNieJestCofanyNaPierwszaStrone)
+{
+    Zdarzenia z;
+    WidokStron widok;
+    widok.resize(600, 500);
+    widok.show();
+    auto s = stan(z);
+    s->ustawRenderer(&widok);
+    // The user's jump lands in the same turn of the event loop as the load.
+    QPointF cel;
+    QObject::connect(&widok, &WidokStron::wczytano, s.get(), [&](int stron) {
+        s->poWczytaniu(stron);
+        widok.przejdzDo({40, 300}, widok.zoom() * 2);
+        cel = widok.pozycja();
+    });
+    s->otworz();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->wczytany(); }, 20000));
+    ASSERT_GT(cel.y(), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(widok.pozycja(), cel);
+}
+
 TEST_F(CyklPlanu, InnaWersjaPdfOstrzezenieIPrzyjmij)
 {
     // A plan with one stroke made on an older PDF.
