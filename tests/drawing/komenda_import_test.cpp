@@ -259,15 +259,19 @@ TEST(ImportRooms, kazdyPlikKorpusuPrzechodziProbe)
         const Wynik w = importRooms({plik, QStringLiteral("--dry-run"), QStringLiteral("--json")});
         QFile f(plik);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        if (!f.read(1024).contains("%PDF-")) {
-            // Not a PDF by its first kilobyte: refused with the reason, nothing written.
+        const QByteArray bajty = f.readAll();
+        // A file that is no PDF by its first kilobyte, or an encrypted one, is refused with the reason.
+        const char* powod = !bajty.left(1024).contains("%PDF-") ? "To nie jest plik PDF"
+                            : bajty.contains("/Encrypt")          ? "Plik PDF jest zaszyfrowany"
+                                                                  : nullptr;
+        if (powod) {
             EXPECT_EQ(w.kod, 1);
-            EXPECT_TRUE(w.bledy.contains(QStringLiteral("To nie jest plik PDF"))) << w.bledy.toStdString();
+            EXPECT_TRUE(w.bledy.contains(QString::fromUtf8(powod))) << w.bledy.toStdString();
             continue;
         }
-        ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
+        EXPECT_EQ(w.kod, 0) << w.bledy.toStdString();
         const QJsonObject j = w.json();
-        ASSERT_FALSE(j.isEmpty());
+        EXPECT_FALSE(j.isEmpty());
         if (j.value("pomieszczenia").toArray().isEmpty()) {
             EXPECT_FALSE(j.value("komunikaty").toArray().isEmpty()) << "nothing to import says why";
         } else {
