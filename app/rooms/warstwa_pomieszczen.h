@@ -25,9 +25,6 @@
 QStringList linieEtykiety(const Pomieszczenie& p, std::optional<double> skalaPtNaMetr);
 // The dashes from the last corner towards the mouse, as (from, to) distances in pixels.
 std::vector<std::pair<double, double>> kreskiPodgladu(double odlegloscPx);
-// The outline with only the corners needed to stay within `tolerancja` of it (the units of the
-// coordinates): every corner dropped lies that close to the wall kept in its place.
-Wspolrzedne uproscObrys(const Wspolrzedne& pts, double tolerancja);
 
 // Label pictures by what they show (text, colour, pixel ratio, width). A value: copies share the
 // pictures, so that a worker can take one and hand back what it added.

@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<QSize> pikseleObrazuStrony(const QPainter& p, const UkladStrony& u, qint64 maksPikseli)
@@ -32,4 +33,78 @@ void rysujZastepczy(QPainter& p, const QRectF& cel, const QImage& obraz)
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(cel, obraz);
     p.restore();
+}
+
+std::optional<QRect> oknoObrazu(QSize strona, QRect widac, qint64 maksStrony, qint64 maksOkna)
+{
+    const QRect cala(QPoint(0, 0), strona);
+    if (qint64(strona.width()) * strona.height() <= maksStrony)
+        return cala;
+    widac = widac.intersected(cala);
+    if (widac.isEmpty() || qint64(widac.width()) * widac.height() > maksOkna)
+        return std::nullopt;
+    double k = 0.5;
+    for (int i = 0; i < 8; ++i, k *= 0.7) {
+        const int mx = int(widac.width() * k), my = int(widac.height() * k);
+        const QRect o = widac.adjusted(-mx, -my, mx, my).intersected(cala);
+        if (qint64(o.width()) * o.height() <= maksOkna)
+            return o;
+    }
+    return widac;
+}
+
+bool gleboko(QRect okno, QRect widac, QSize strona)
+{
+    const int mx = widac.width() / 4, my = widac.height() / 4;
+    const QRect cala(QPoint(0, 0), strona);
+    return okno.contains(widac.adjusted(-mx, -my, mx, my).intersected(cala));
+}
+
+std::vector<double> uproscObrys(const std::vector<double>& pts, double tolerancja)
+{
+    const int n = static_cast<int>(pts.size() / 2);
+    if (n <= 3 || !(tolerancja > 0))
+        return pts;
+    // Split at the corner farthest from the line through the ends, kept, until every stretch
+    // lies within the tolerance of its chord.
+    std::vector<char> zostaje(size_t(n), 0);
+    zostaje[0] = zostaje[size_t(n - 1)] = 1;
+    std::vector<std::pair<int, int>> stos{{0, n - 1}};
+    const double t2 = tolerancja * tolerancja;
+    while (!stos.empty()) {
+        const auto [a, b] = stos.back();
+        stos.pop_back();
+        if (b - a < 2)
+            continue;
+        const double ax = pts[2 * size_t(a)], ay = pts[2 * size_t(a) + 1];
+        const double dx = pts[2 * size_t(b)] - ax, dy = pts[2 * size_t(b) + 1] - ay;
+        const double d2 = dx * dx + dy * dy;
+        double maks = -1;
+        int gdzie = a;
+        for (int i = a + 1; i < b; ++i) {
+            double px = pts[2 * size_t(i)] - ax, py = pts[2 * size_t(i) + 1] - ay;
+            if (d2 > 0) {
+                const double t = std::clamp((px * dx + py * dy) / d2, 0.0, 1.0);
+                px -= t * dx;
+                py -= t * dy;
+            }
+            const double e = px * px + py * py;
+            if (e > maks) {
+                maks = e;
+                gdzie = i;
+            }
+        }
+        if (maks > t2) {
+            zostaje[size_t(gdzie)] = 1;
+            stos.emplace_back(a, gdzie);
+            stos.emplace_back(gdzie, b);
+        }
+    }
+    std::vector<double> w;
+    for (int i = 0; i < n; ++i)
+        if (zostaje[size_t(i)]) {
+            w.push_back(pts[2 * size_t(i)]);
+            w.push_back(pts[2 * size_t(i) + 1]);
+        }
+    return w;
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Device pixels of a picture of the whole page for this frame; none when the frame cannot use
 // one: painting elsewhere than on screen or into an image (a printer, a recording), through more
@@ -23,6 +24,18 @@ bool tenSamUklad(const UkladStrony& a, const UkladStrony& b);
 // A picture drawn at another zoom, stretched over `cel` (the page as shown, or the part of it the
 // picture covers), as the tiles' preview is.
 void rysujZastepczy(QPainter& p, const QRectF& cel, const QImage& obraz);
+
+// The window of the page (device pixels of the page as shown, `strona` in all) a picture is drawn
+// for: the whole page when it has at most `maksStrony` pixels, else what is on screen (`widac`)
+// with as much around it as `maksOkna` allows (up to half a screen each way); none when the
+// screen alone is larger than that.
+std::optional<QRect> oknoObrazu(QSize strona, QRect widac, qint64 maksStrony, qint64 maksOkna);
+// Whether what is on screen lies far enough inside the window for a few more steps of panning.
+bool gleboko(QRect okno, QRect widac, QSize strona);
+// The line of points (x, y pairs) with only the points needed to stay within `tolerancja` of it
+// (the units of the coordinates): every point dropped lies that close to the segment kept in its
+// place. A closed outline keeps its first and last point as they are.
+std::vector<double> uproscObrys(const std::vector<double>& pts, double tolerancja);
 
 // For layers that keep their pages' pictures themselves (a QHash by page whose entries have
 // `piksele()` and `uzyty`): the pictures drawn longest ago go first once together they pass

@@ -3,12 +3,15 @@
 #include "app/viewer/celownik.h"
 
 #include <QFontMetricsF>
+#include <QMutexLocker>
+#include <QRegion>
 #include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 QColor kolorArgb(qint64 argb)
 {
@@ -69,135 +72,449 @@ QRectF InkPainter::pudelkoDymka(QSizeF tekst, QPointF punkt, QSizeF obszar)
     return {x, y, szer, wys};
 }
 
-const InkPainter::Sciezka& InkPainter::sciezka(const Stroke& s, const PunktyKreski& pts)
+namespace {
+
+// What one stroke is painted with at a page layout.
+struct Pedzel {
+    const UkladStrony& uklad;
+    QTransform t;
+    double skala;
+    QSizeF obszar;
+    QFont fEtykiety;
+    QFontMetricsF mEtykiety;
+    GeometrieKresek& geometrie;
+
+    Pedzel(const UkladStrony& u, const QFont& czcionka, GeometrieKresek& g)
+        : uklad(u), t(przeksztalcenie(u)), skala(u.skala > 0 ? u.skala : 1), obszar(u.szer * skala, u.wys * skala),
+          fEtykiety(etykietowa(czcionka)), mEtykiety(fEtykiety), geometrie(g)
+    {
+    }
+    static QFont etykietowa(QFont f)
+    {
+        f.setPixelSize(11);
+        f.setBold(true);
+        return f;
+    }
+};
+
+struct KreskaNaStronie {
+    GeometrieKresek::Wynik g;
+    QRectF zasieg;  // what the stroke, its glow and its label may paint, in page pixels
+    QRectF etykieta;
+    QString tekst;
+};
+
+KreskaNaStronie polozenie(const Stroke& s, const PunktyKreski& pts, bool podswietlona, Pedzel& d)
 {
-    Sciezka& c = pamiec_[s.id];
-    const bool tenSam = c.dane == pts.data() && c.rozmiar == pts.size();
-    if (tenSam && c.kopia.size() == pts.size())
-        return c;
-    if (c.kopia.size() == pts.size() && !pts.empty() && std::memcmp(c.kopia.data(), pts.data(), pts.size() * sizeof(double)) == 0) {
-        // The same points in another copy of the list.
-        c.dane = pts.data();
-        return c;
+    KreskaNaStronie r;
+    r.g = d.geometrie.dla(s.id, pts, d.skala);
+    const double w = InkPainter::szerokoscPx(s.width, d.skala);
+    const double blask = podswietlona ? std::clamp(s.width * d.skala * 3, 3.0, 26.0) : 0.0;
+    const double z = std::max(w, blask) / 2 + 1.5;
+    r.zasieg = d.t.mapRect(r.g.granice).adjusted(-z, -z, z, z);
+    const QString nazwa = s.nazwa.trimmed();
+    if (liczbaPunktow(pts) >= 2 && !nazwa.isEmpty()) {
+        const auto sr = srodekLamanej(pts);
+        r.tekst = d.mEtykiety.elidedText(nazwa, Qt::ElideRight, 180);
+        r.etykieta = InkPainter::pudelkoEtykiety(d.mEtykiety.size(Qt::TextSingleLine, r.tekst), d.t.map(*sr), d.obszar);
+        r.zasieg = r.zasieg.united(r.etykieta.adjusted(-1, -1, 1, 1));
     }
-    c.dane = pts.data();
-    c.rozmiar = pts.size();
-    c.kopia = pts;
-    c.sciezka = QPainterPath();
-    const int n = liczbaPunktow(pts);
-    if (n > 0) {
-        c.sciezka.moveTo(punktKreski(pts, 0));
-        for (int i = 1; i < n; ++i)
-            c.sciezka.lineTo(punktKreski(pts, i));
-    }
-    c.granice = c.sciezka.boundingRect();
-    return c;
+    return r;
 }
 
-void InkPainter::rysujKreske(QPainter& p, const Stroke& s, const PunktyKreski& pts, const QTransform& t, double skala,
-                             bool podswietlona)
+void malujKreske(QPainter& p, const Stroke& s, const KreskaNaStronie& r, bool podswietlona, const Pedzel& d)
 {
-    const int n = liczbaPunktow(pts);
-    const double w = szerokoscPx(s.width, skala);
+    const PunktyKreski& l = *r.g.linia;
+    const int n = liczbaPunktow(l);
+    const double w = InkPainter::szerokoscPx(s.width, d.skala);
     const QColor kolor = kolorArgb(s.color);
     if (n == 1) {
         p.setPen(Qt::NoPen);
         p.setBrush(kolor);
-        p.drawEllipse(t.map(punktKreski(pts, 0)), w / 2, w / 2);
-        return;
+        p.drawEllipse(d.t.map(punktKreski(l, 0)), w / 2, w / 2);
+    } else if (n >= 2) {
+        QPolygonF linia(n);
+        for (int i = 0; i < n; ++i)
+            linia[i] = d.t.map(punktKreski(l, i));
+        p.setBrush(Qt::NoBrush);
+        if (podswietlona) {
+            const double g = std::clamp(s.width * d.skala * 3, 3.0, 26.0);
+            p.setPen(QPen(QColor::fromRgba(0x662196F3), g, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(linia);
+        }
+        p.setPen(QPen(kolor, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(linia);
     }
-    const Sciezka& c = sciezka(s, pts);
-    p.save();
-    p.setTransform(t, true);
-    p.setBrush(Qt::NoBrush);
-    if (podswietlona) {
-        const double g = std::clamp(s.width * skala * 3, 3.0, 26.0);
-        p.setPen(QPen(QColor::fromRgba(0x662196F3), g / skala, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(c.sciezka);
+    if (!r.tekst.isEmpty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 224));
+        p.drawRoundedRect(r.etykieta, 4, 4);
+        p.setFont(d.fEtykiety);
+        p.setPen(kolor);
+        p.drawText(QPointF(r.etykieta.left() + 4, r.etykieta.top() + 2 + d.mEtykiety.ascent()), r.tekst);
     }
-    p.setPen(QPen(kolor, w / skala, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(c.sciezka);
-    p.restore();
 }
 
-bool InkPainter::zmiennaNaStronie(int strona) const
+bool doObrazu(const Stroke& s, int strona, const QSet<int64_t>& pominiete)
 {
-    for (const std::optional<int64_t>& id : {pisak_.podswietlona, pisak_.edytowana()})
-        if (id)
-            if (const Stroke* s = pisak_.kreska(*id); s && s->page == strona)
-                return true;
-    return false;
+    return s.page == strona && !pominiete.contains(s.id) && punktyPoprawne(s.pts);
 }
 
-void InkPainter::rysujKreski(QPainter& p, int strona, const QList<Stroke>& kreski, const UkladStrony& uklad,
-                             const QRectF& widacPdf)
+bool takaSama(const Stroke& a, const Stroke& b)
 {
-    const double skala = uklad.skala > 0 ? uklad.skala : 1;
-    const QTransform t = przeksztalcenie(uklad);
-    const QSizeF obszar(uklad.szer * skala, uklad.wys * skala);
-    QFont fEtykiety = p.font();
-    fEtykiety.setPixelSize(11);
-    fEtykiety.setBold(true);
-    const QFontMetricsF mEtykiety(fEtykiety);
-    for (const Stroke& s : kreski) {
-        if (s.page != strona || !punktyPoprawne(s.pts))
-            continue;
-        const PunktyKreski& pts = pisak_.punktyWidoczne(s);
+    return a.page == b.page && a.color == b.color && a.width == b.width && a.nazwa == b.nazwa && a.pts == b.pts;
+}
+
+// A rectangle of page pixels as device pixels of a picture whose window starts at `poczatek`.
+QRect wObrazie(const QRectF& r, double dpr, QPoint poczatek)
+{
+    return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect().translated(-poczatek);
+}
+
+// A painter on the picture with page pixels for its units.
+void naStronie(QPainter& q, QRect okno, double dpr, const QFont& czcionka)
+{
+    q.translate(-okno.x() / dpr, -okno.y() / dpr);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setFont(czcionka);
+}
+
+} // namespace
+
+// ---- geometry of strokes ----
+
+GeometrieKresek::Wynik GeometrieKresek::dla(int64_t id, const PunktyKreski& pts, double skala)
+{
+    // Within a third of a pixel, in steps of two so that a zoom reuses the step it is in.
+    const double tolerancja = 0.33 / std::max(skala, 1e-6);
+    const int poziom = static_cast<int>(std::floor(std::log2(tolerancja)));
+    QMutexLocker blokada(&mutex_);
+    std::shared_ptr<Wpis>& w = wpisy_[id];
+    if (!w || w->zrodlo.size() != pts.size()
+        || (!pts.empty() && std::memcmp(w->zrodlo.data(), pts.data(), pts.size() * sizeof(double)) != 0)) {
+        w = std::make_shared<Wpis>();
+        w->zrodlo = pts;
         const int n = liczbaPunktow(pts);
-        if (n >= 2) {
-            const double zapas = std::min(s.width * 3, 26.0 / skala) + 1;
-            if (!sciezka(s, pts).granice.adjusted(-zapas, -zapas, zapas, zapas).intersects(widacPdf))
-                continue;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (int i = 0; i < n; ++i) {
+            const double x = pts[2 * size_t(i)], y = pts[2 * size_t(i) + 1];
+            x0 = i ? std::min(x0, x) : x;
+            x1 = i ? std::max(x1, x) : x;
+            y0 = i ? std::min(y0, y) : y;
+            y1 = i ? std::max(y1, y) : y;
         }
-        rysujKreske(p, s, pts, t, skala, n >= 2 && pisak_.podswietlona == s.id);
-        const QString nazwa = s.nazwa.trimmed();
-        if (n >= 2 && !nazwa.isEmpty()) {
-            const auto sr = srodekLamanej(pts);
-            const QString tekst = mEtykiety.elidedText(nazwa, Qt::ElideRight, 180);
-            const QRectF r = pudelkoEtykiety(mEtykiety.size(Qt::TextSingleLine, tekst), t.map(*sr), obszar);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 224));
-            p.drawRoundedRect(r, 4, 4);
-            p.setFont(fEtykiety);
-            p.setPen(kolorArgb(s.color));
-            p.drawText(QPointF(r.left() + 4, r.top() + 2 + mEtykiety.ascent()), tekst);
+        w->granice = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+    std::shared_ptr<const PunktyKreski>& u = w->poziomy[poziom];
+    if (!u)
+        u = std::make_shared<const PunktyKreski>(uproscObrys(pts, std::ldexp(1.0, poziom)));
+    return {w->granice, u};
+}
+
+void GeometrieKresek::przytnij(qsizetype ile)
+{
+    QMutexLocker blokada(&mutex_);
+    if (wpisy_.size() > 2 * ile + 64)
+        wpisy_.clear();  // strokes gone since; the rest come back on demand
+}
+
+// ---- the picture of a page ----
+
+bool UstawieniaObrazuKresek::rowneProczSkali(const UstawieniaObrazuKresek& u) const
+{
+    return strona == u.strona && uklad.szer == u.uklad.szer && uklad.wys == u.uklad.wys && uklad.cwierc == u.uklad.cwierc &&
+           uklad.x0 == u.uklad.x0 && uklad.y0 == u.uklad.y0 && dpr == u.dpr && czcionka == u.czcionka;
+}
+
+ObrazKresek ObrazKresek::narysuj(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u,
+                                 QRect okno, GeometrieKresek& geometrie)
+{
+    ObrazKresek o;
+    o.u_ = u;
+    o.okno_ = okno;
+    o.kreski_ = kreski;
+    o.pominiete_ = pominiete;
+    o.rysujWszystko(geometrie);
+    return o;
+}
+
+QRectF ObrazKresek::miejsce(double skala) const
+{
+    const double k = skala / u_.uklad.skala / u_.dpr;
+    return QRectF(okno_.x() * k, okno_.y() * k, okno_.width() * k, okno_.height() * k);
+}
+
+void ObrazKresek::rysujWszystko(GeometrieKresek& geometrie)
+{
+    obraz_ = QImage(okno_.size(), QImage::Format_ARGB32_Premultiplied);
+    obraz_.setDevicePixelRatio(u_.dpr);
+    obraz_.fill(Qt::transparent);
+    wpisy_.clear();
+    QPainter q(&obraz_);
+    naStronie(q, okno_, u_.dpr, u_.czcionka);
+    const QRect cale(QPoint(0, 0), okno_.size());
+    Pedzel d(u_.uklad, u_.czcionka, geometrie);
+    for (int i = 0; i < kreski_.size(); ++i) {
+        const Stroke& s = kreski_[i];
+        if (!doObrazu(s, u_.strona, pominiete_))
+            continue;
+        const KreskaNaStronie r = polozenie(s, s.pts, false, d);
+        if (wObrazie(r.zasieg, u_.dpr, okno_.topLeft()).intersects(cale))
+            malujKreske(q, s, r, false, d);
+        wpisy_.push_back({s.id, i, r.zasieg});
+    }
+}
+
+bool ObrazKresek::uaktualnij(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, GeometrieKresek& geometrie)
+{
+    if (kreski.constData() == kreski_.constData() && kreski.size() == kreski_.size() && pominiete == pominiete_)
+        return false;
+    QHash<int64_t, int> stare;  // id -> index into wpisy_
+    stare.reserve(int(wpisy_.size()));
+    for (int k = 0; k < int(wpisy_.size()); ++k)
+        stare.insert(wpisy_[size_t(k)].id, k);
+
+    Pedzel d(u_.uklad, u_.czcionka, geometrie);
+    std::vector<Wpis> nowe;
+    std::vector<char> zostal(wpisy_.size(), 0);
+    QList<QRectF> obszary;
+    int zmian = 0;
+    int poprzedni = -1;
+    bool calosc = false;
+    for (int i = 0; i < kreski.size() && !calosc; ++i) {
+        const Stroke& s = kreski[i];
+        if (!doObrazu(s, u_.strona, pominiete))
+            continue;
+        const auto it = stare.constFind(s.id);
+        if (it != stare.cend()) {
+            const int k = *it;
+            // Strokes kept must keep their stacking; one met twice is no longer one stroke.
+            if (k < poprzedni || zostal[size_t(k)]) {
+                calosc = true;
+                break;
+            }
+            poprzedni = k;
+            zostal[size_t(k)] = 1;
+            const Wpis& w = wpisy_[size_t(k)];
+            if (takaSama(kreski_[w.indeks], s)) {
+                nowe.push_back({s.id, i, w.zasieg});
+                continue;
+            }
+            obszary.append(w.zasieg);
+        }
+        if (++zmian > kMaksZmian) {
+            calosc = true;
+            break;
+        }
+        const KreskaNaStronie r = polozenie(s, s.pts, false, d);
+        nowe.push_back({s.id, i, r.zasieg});
+        obszary.append(r.zasieg);
+    }
+    for (size_t k = 0; k < wpisy_.size() && !calosc; ++k)
+        if (!zostal[k])
+            obszary.append(wpisy_[k].zasieg);
+
+    kreski_ = kreski;
+    pominiete_ = pominiete;
+    if (calosc) {
+        rysujWszystko(geometrie);
+        return true;
+    }
+    wpisy_ = std::move(nowe);
+    // The areas in whole pixels of the picture; large ones are drawn anew as a whole.
+    QRegion region;
+    const QRect cale(QPoint(0, 0), okno_.size());
+    for (const QRectF& r : obszary)
+        region += wObrazie(r, u_.dpr, okno_.topLeft()).adjusted(-1, -1, 1, 1).intersected(cale);
+    if (region.isEmpty())
+        return false;
+    qint64 pole = 0;
+    for (const QRect& r : region)
+        pole += qint64(r.width()) * r.height();
+    if (double(pole) > kMaksUdzial * double(cale.width()) * cale.height()) {
+        rysujWszystko(geometrie);
+        return true;
+    }
+
+    // Cleared, then every stroke that meets the area painted again in its place in the stack.
+    QPainter q(&obraz_);
+    q.setClipRegion(QTransform::fromScale(1 / u_.dpr, 1 / u_.dpr).map(region));
+    q.setCompositionMode(QPainter::CompositionMode_Source);
+    q.fillRect(QRectF(QPointF(0, 0), obraz_.deviceIndependentSize()), Qt::transparent);
+    q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    naStronie(q, okno_, u_.dpr, u_.czcionka);
+    for (const Wpis& w : wpisy_) {
+        if (!region.intersects(wObrazie(w.zasieg, u_.dpr, okno_.topLeft())))
+            continue;
+        const Stroke& s = kreski_[w.indeks];
+        malujKreske(q, s, polozenie(s, s.pts, false, d), false, d);
+    }
+    return true;
+}
+
+// ---- the layer ----
+
+QRectF InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& kreski, const QSet<int64_t>& pominiete,
+                                UstawieniaObrazuKresek u, const QRectF& widoczne)
+{
+    const std::optional<QSize> piksele = pikseleObrazuStrony(p, u.uklad, std::numeric_limits<qint64>::max());
+    if (bezObrazow || !piksele)
+        return {};
+    const QSize strona = u.piksele = *piksele;
+    const QRect widac = QRectF(widoczne.topLeft() * u.dpr, widoczne.size() * u.dpr).toAlignedRect();
+    const std::optional<QRect> okno = oknoObrazu(strona, widac, kMaksPikseliObrazu, kMaksPikseliOkna);
+    if (!okno)
+        return {};
+    const bool calaStrona = okno->size() == strona;
+    QHash<int, Obraz>& moje = calaStrona ? obrazy_ : okna_;
+    chciane_.insert(u.strona, {u.uklad.skala, widac});
+
+    auto it = moje.find(u.strona);
+    if (it != moje.end() && it->obraz.ustawienia() == u && it->obraz.okno().contains(widac)) {
+        it->obraz.uaktualnij(kreski, pominiete, *geometrie_);
+        const QRectF pokryte = it->obraz.miejsce(u.uklad.skala);
+        p.drawImage(pokryte.topLeft(), it->obraz.obraz());
+        // Panned towards the window's edge: the next window is drawn meanwhile.
+        if (!gleboko(it->obraz.okno(), widac, strona))
+            zamow(kreski, pominiete, u, *okno);
+        it->uzyty = klatka_;
+        return pokryte;
+    }
+
+    // A new zoom, or panned out of the window: a picture drawn for another one stands in,
+    // scaled like the tiles' preview, while the worker draws it sharp. The one that covers the
+    // screen at the nearest zoom is taken.
+    Obraz* zastepczy = nullptr;
+    double najlepszy = 0;
+    for (QHash<int, Obraz>* m : {&obrazy_, &okna_}) {
+        const auto j = m->find(u.strona);
+        if (j == m->end() || !j->obraz.ustawienia().rowneProczSkali(u))
+            continue;
+        const QRectF miejsce = j->obraz.miejsce(u.uklad.skala);
+        if (!miejsce.intersects(widoczne))
+            continue;
+        const double ocena = (miejsce.adjusted(-1, -1, 1, 1).contains(widoczne) ? 100.0 : 0.0) -
+                             std::abs(std::log(j->obraz.ustawienia().uklad.skala / u.uklad.skala));
+        if (!zastepczy || ocena > najlepszy) {
+            zastepczy = &*j;
+            najlepszy = ocena;
         }
     }
+    if (zastepczy) {
+        zastepczy->obraz.uaktualnij(kreski, pominiete, *geometrie_);
+        const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
+        rysujZastepczy(p, pokryte, zastepczy->obraz.obraz());
+        zastepczy->uzyty = klatka_;
+        zamow(kreski, pominiete, u, *okno);
+        ostry_ = false;
+        return pokryte;
+    }
+    if (!calaStrona) {
+        // Deep in a page with nothing to stand in: what is on screen is painted directly, a
+        // fraction of the window, while the worker draws the window.
+        zamow(kreski, pominiete, u, *okno);
+        return {};
+    }
+    it = obrazy_.insert(u.strona, Obraz{ObrazKresek::narysuj(kreski, pominiete, u, *okno, *geometrie_), klatka_});
+    ograniczObrazy(obrazy_, u.strona, kMaksPikseliObrazu);
+    const QRectF pokryte = it->obraz.miejsce(u.uklad.skala);
+    p.drawImage(pokryte.topLeft(), it->obraz.obraz());
+    return pokryte;
+}
+
+void InkPainter::zamow(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u, QRect okno)
+{
+    // One picture at a time; the paint after it arrives asks for what is wanted by then.
+    if (tlo_.pracuje())
+        return;
+    // The worker reads its own copies: the list is shared until the plan changes it; the
+    // strokes' geometry is guarded.
+    tlo_.zlec([kreski, pominiete, u, okno, geometrie = geometrie_] {
+        return ObrazKresek::narysuj(kreski, pominiete, u, okno, *geometrie);
+    },
+              [this](ObrazKresek&& o) { przyjmij(std::move(o)); });
+}
+
+void InkPainter::przyjmij(ObrazKresek&& o)
+{
+    const UstawieniaObrazuKresek u = o.ustawienia();
+    const QSize strona = u.piksele;
+    QHash<int, Obraz>& moje = o.okno().size() == strona ? obrazy_ : okna_;
+    const Chciany c = chciane_.value(u.strona);
+    const auto pasuje = [&](const ObrazKresek& k) {
+        return k.ustawienia().uklad.skala == c.skala && k.okno().contains(c.widac) && gleboko(k.okno(), c.widac, strona);
+    };
+    // A page whose picture already shows what is wanted now keeps it.
+    auto it = moje.find(u.strona);
+    if (it == moje.end() || !pasuje(it->obraz) || pasuje(o)) {
+        if (it == moje.end())
+            it = moje.insert(u.strona, Obraz{});
+        it->obraz = std::move(o);
+        it->uzyty = ++klatka_;
+        ograniczObrazy(moje, u.strona, &moje == &obrazy_ ? kMaksPikseliObrazu : kMaksPikseliOkna);
+    }
+    if (odswiez)
+        odswiez();
 }
 
 void InkPainter::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
 {
+    ++klatka_;
+    ostry_ = true;
     const double skala = uklad.skala > 0 ? uklad.skala : 1;
     const QTransform t = przeksztalcenie(uklad);
     const QSizeF obszar(uklad.szer * skala, uklad.wys * skala);
-    // What of the page is on screen, in stored coordinates, to pass over strokes elsewhere.
-    QRectF widac(QPointF(0, 0), obszar);
-    if (p.device()) {
-        const QRectF urzadzenie(0, 0, p.device()->width(), p.device()->height());
-        widac = widac.intersected(p.transform().inverted().mapRect(urzadzenie));
-    }
-    const QRectF widacPdf = t.inverted().mapRect(widac);
     p.setRenderHint(QPainter::Antialiasing);
 
+    // What of the page is on screen: strokes elsewhere are passed over.
+    QRectF widoczne(QPointF(0, 0), obszar);
+    if (p.device())
+        widoczne = widoczne.intersected(p.transform().inverted().mapRect(QRectF(0, 0, p.device()->width(), p.device()->height())));
+    if (p.hasClipping())
+        widoczne = widoczne.intersected(p.clipBoundingRect());
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+
     const QList<Stroke>& kreski = plan_.kreski();
-    if (pamiec_.size() > 2 * kreski.size() + 64)
-        pamiec_.clear();  // strokes gone since; the paths come back on demand
-    const bool zObrazu = !zmiennaNaStronie(strona) &&
-                         obrazy_.rysuj(p, strona, uklad, KluczKresek{kreski, p.font()}, [&](QImage& obraz, qreal dpr) {
-                             obraz.setDevicePixelRatio(dpr);
-                             QPainter q(&obraz);
-                             q.setRenderHint(QPainter::Antialiasing);
-                             q.setFont(p.font());
-                             rysujKreski(q, strona, kreski, uklad, t.inverted().mapRect(QRectF(QPointF(0, 0), obszar)));
-                         });
-    if (!zObrazu) {
-        obrazy_.zapomnij(strona);
-        rysujKreski(p, strona, kreski, uklad, widacPdf);
+    geometrie_->przytnij(kreski.size());
+    // The highlighted stroke and the one in edit are painted live, over the rest.
+    QSet<int64_t> pominiete;
+    for (const std::optional<int64_t>& id : {pisak_.podswietlona, pisak_.edytowana()})
+        if (id)
+            pominiete.insert(*id);
+    Pedzel d(uklad, p.font(), *geometrie_);
+    if (!widoczne.isEmpty()) {
+        const QRectF pokryte =
+            rysujZObrazu(p, kreski, pominiete, UstawieniaObrazuKresek{strona, uklad, dpr, p.font(), {}}, widoczne);
+        // What the picture did not cover is painted directly.
+        const QRegion reszta = pokryte.isEmpty() ? QRegion(widoczne.toAlignedRect())
+                                                 : QRegion(widoczne.toAlignedRect()) - QRegion(pokryte.toAlignedRect());
+        if (!reszta.isEmpty()) {
+            p.save();
+            if (!pokryte.isEmpty())
+                p.setClipRegion(reszta, Qt::IntersectClip);
+            for (const Stroke& s : kreski) {
+                if (!doObrazu(s, strona, pominiete))
+                    continue;
+                const KreskaNaStronie r = polozenie(s, s.pts, false, d);
+                if (reszta.intersects(r.zasieg.toAlignedRect()))
+                    malujKreske(p, s, r, false, d);
+            }
+            p.restore();
+        }
+        for (const Stroke& s : kreski) {
+            if (s.page != strona || !pominiete.contains(s.id) || !punktyPoprawne(s.pts))
+                continue;
+            const PunktyKreski& pts = pisak_.punktyWidoczne(s);
+            const bool swieci = liczbaPunktow(pts) >= 2 && pisak_.podswietlona == s.id;
+            const KreskaNaStronie r = polozenie(s, pts, swieci, d);
+            if (r.zasieg.intersects(widoczne))
+                malujKreske(p, s, r, swieci, d);
+        }
     }
 
     const std::optional<Stroke>& b = pisak_.biezaca();
     if (b && b->page == strona && punktyPoprawne(b->pts)) {
-        rysujKreske(p, *b, b->pts, t, skala, false);
+        malujKreske(p, *b, polozenie(*b, b->pts, false, d), false, d);
         if (tryby_.pisak && tryby_.punktowo) {
             const double w = szerokoscPx(b->width, skala);
             const QColor kolor = kolorArgb(b->color);

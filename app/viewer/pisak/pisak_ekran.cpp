@@ -23,6 +23,7 @@ PisakEkranu::PisakEkranu(QWidget* ekran, QWidget* cialo, ViewerPageState& stan, 
     : QObject(parent), ekran_(ekran), cialo_(cialo), stan_(stan), widok_(widok), pisak_(*this),
       painter_(*this, pisak_, stan.tryby, &skala_)
 {
+    painter_.odswiez = [this] { odswiez(); };
     zegar_.start();
     baner_ = new QFrame(cialo);
     baner_->setObjectName(QStringLiteral("banerPunktowKreski"));

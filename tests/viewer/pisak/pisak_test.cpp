@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
+#include <string_view>
 
 namespace {
 
@@ -348,6 +352,222 @@ TEST(InkPainter, KeptPictureFollowsEveryChange)
     QImage biala(400, 300, QImage::Format_ARGB32_Premultiplied);
     biala.fill(Qt::white);
     EXPECT_TRUE(pusta == biala);
+}
+
+struct KadrKresek {
+    double zoom = 1;
+    int cwierc = 0;
+    QPoint przesuniecie;
+    double dpr = 1;
+};
+
+// A 640 x 480 screen over a 600 x 400 page, as the view paints a layer: moved to the page's
+// corner and clipped to it.
+QImage klatkaKresek(InkPainter& w, const KadrKresek& k)
+{
+    QImage img(int(640 * k.dpr), int(480 * k.dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(k.dpr);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.translate(k.przesuniecie);
+    const UkladStrony u(k.cwierc % 2 ? 400 : 600, k.cwierc % 2 ? 600 : 400, k.cwierc, k.zoom);
+    p.setClipRect(QRectF(0, 0, u.szer * u.skala, u.wys * u.skala));
+    w.rysuj(p, 1, u);
+    return img;
+}
+
+// Pixels where any channel differs by more than `tol`.
+int rozneKreski(const QImage& a, const QImage& b, int tol)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > tol || std::abs(qGreen(p) - qGreen(q)) > tol ||
+                 std::abs(qBlue(p) - qBlue(q)) > tol;
+        }
+    return n;
+}
+
+// 400 free-hand strokes over the page (some named, some of one point, some on page 2) and one of
+// 3,000 points, simplified when drawn.
+void planKresek(FalszywyPlanPisaka& plan)
+{
+    std::mt19937 los(5);
+    std::uniform_real_distribution<double> x(10, 560), y(10, 370), krok(-3, 3);
+    for (int i = 0; i < 400; ++i) {
+        std::vector<double> pts;
+        double px = x(los), py = y(los);
+        const int n = i % 37 == 0 ? 1 : 30;
+        for (int k = 0; k < n; ++k) {
+            pts.push_back(px);
+            pts.push_back(py);
+            px += 1 + std::abs(krok(los));
+            py += krok(los);
+        }
+        Stroke s = plan.dodaj(i % 41 == 0 ? 2 : 1, pts, i % 25 == 0 ? QStringLiteral("Linia %1").arg(i) : QString());
+        plan.plan.dane.strokes.last().color = i % 2 ? 0xFFD32F2F : 0xFF2E7D32;
+        plan.plan.dane.strokes.last().width = i % 3 ? 0.7 : 1.6;
+    }
+    std::vector<double> dluga;
+    for (int k = 0; k < 3000; ++k) {
+        const double a = 2 * M_PI * k / 3000;
+        dluga.push_back(300 + 150 * std::cos(a) * (1 + 0.05 * std::sin(40 * a)));
+        dluga.push_back(200 + 120 * std::sin(a));
+    }
+    plan.dodaj(1, dluga, QStringLiteral("Obwód"));
+}
+
+struct PrzypadekKresek {
+    const char* nazwa;
+    std::vector<KadrKresek> przed;  // painted first, each until sharp
+    KadrKresek kadr;                // the frame compared
+    std::function<void(FalszywyPlanPisaka&, Pisak&)> zmiana;  // made just before it
+    bool odRazu;  // the very next frame must be sharp (a change, a pan at the same zoom)
+};
+
+// Whatever the kept pictures went through, a frame once sharp shows what painting every stroke
+// directly shows.
+TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char a0[] = "pisak_test";
+        static char* argv[] = {a0, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+    const KadrKresek caly{1.0, 0, {10, 20}};
+    const KadrKresek gleboko{14.0, 0, {-3000, -2000}};
+    const auto id = [](FalszywyPlanPisaka& p, int i) { return p.kreski()[i].id; };
+    const std::vector<PrzypadekKresek> przypadki = {
+        {"first frame", {}, caly, nullptr, true},
+        {"pan", {caly}, {1.0, 0, {-37, -23}}, nullptr, true},
+        {"quarter turn", {caly}, {1.0, 1, {5, 5}}, nullptr, true},
+        {"half turn and zoom", {caly}, {1.3, 2, {-60, -30}}, nullptr, true},
+        {"zoom in", {caly}, {1.37, 0, {-50, -20}}, nullptr, false},
+        {"zoom out", {{1.37, 0, {-50, -20}}}, {0.8, 0, {0, 0}}, nullptr, false},
+        {"two device pixels a pixel", {caly}, {1.0, 0, {10, 20}, 2.0}, nullptr, true},
+        {"deep zoom, a window of the page", {caly}, gleboko, nullptr, false},
+        {"pan inside the window", {caly, gleboko}, {14.0, 0, {-3100, -2050}}, nullptr, true},
+        {"pan out of the window", {caly, gleboko}, {14.0, 0, {-6500, -4300}}, nullptr, false},
+        {"deep zoom turned", {{14.0, 1, {-2000, -3000}}}, {14.0, 1, {-2040, -3020}}, nullptr, true},
+        {"added", {caly}, caly, [](FalszywyPlanPisaka& p, Pisak&) { p.dodaj(1, {40, 40, 300, 260, 500, 60}); }, true},
+        {"drawn with the pen", {caly}, caly,
+         [](FalszywyPlanPisaka&, Pisak& s) {
+             s.inkStart(1, {30, 30}, false);
+             s.inkUpdate({120, 90});
+             s.inkUpdate({200, 95});
+             s.inkEnd();
+         },
+         true},
+        {"removed", {caly}, caly, [&](FalszywyPlanPisaka& p, Pisak& s) { (void)s.kreskaUsun(id(p, 7)); }, true},
+        {"removed and undone", {caly}, caly,
+         [&](FalszywyPlanPisaka& p, Pisak& s) {
+             (void)s.kreskaUsun(id(p, 7));
+             p.cofnij();
+         },
+         true},
+        {"point moved in place", {caly}, caly, [](FalszywyPlanPisaka& p, Pisak&) { p.plan.dane.strokes[3].pts[1] += 30; }, true},
+        {"renamed", {caly}, caly, [&](FalszywyPlanPisaka& p, Pisak& s) { s.kreskaNazwij(id(p, 10), QStringLiteral("Rura")); }, true},
+        {"highlighted", {caly}, caly, [&](FalszywyPlanPisaka& p, Pisak& s) { s.podswietlona = id(p, 12); }, true},
+        {"stacking changed", {caly}, caly, [](FalszywyPlanPisaka& p, Pisak&) { p.plan.dane.strokes.swapItemsAt(1, 200); }, true},
+        {"long stroke moved", {caly}, caly,
+         [](FalszywyPlanPisaka& p, Pisak&) {
+             for (size_t i = 0; i < p.plan.dane.strokes.last().pts.size(); i += 2)
+                 p.plan.dane.strokes.last().pts[i] += 20;
+         },
+         true},
+        {"all cleared", {caly}, caly, [](FalszywyPlanPisaka& p, Pisak&) { p.plan.dane.strokes.clear(); }, true},
+        {"change at deep zoom", {caly, gleboko}, gleboko,
+         [](FalszywyPlanPisaka& p, Pisak&) { p.dodaj(1, {215, 148, 225, 160, 240, 165}); }, true},
+    };
+    for (const PrzypadekKresek& c : przypadki) {
+        SCOPED_TRACE(c.nazwa);
+        FalszywyPlanPisaka plan;
+        planKresek(plan);
+        Pisak pisak(plan);
+        TrybyWidoku tryby;
+        InkPainter w(plan, pisak, tryby);
+        for (const KadrKresek& k : c.przed) {
+            klatkaKresek(w, k);
+            w.czekaj();
+        }
+        const QImage przed = klatkaKresek(w, c.kadr);
+        if (c.zmiana)
+            c.zmiana(plan, pisak);
+        QImage img = klatkaKresek(w, c.kadr);
+        if (c.odRazu) {
+            EXPECT_TRUE(w.ostry());
+        } else {
+            EXPECT_FALSE(w.ostry()) << "a picture of another zoom stands in first";
+            w.czekaj();
+            img = klatkaKresek(w, c.kadr);
+            EXPECT_TRUE(w.ostry());
+        }
+        InkPainter bez(plan, pisak, tryby);
+        bez.bezObrazow = true;
+        const QImage wzor = klatkaKresek(bez, c.kadr);
+        EXPECT_LT(rozneKreski(img, wzor, 6), 12) << "as painted directly";
+        EXPECT_EQ(rozneKreski(img, wzor, 40), 0);
+        if (c.zmiana && std::string_view(c.nazwa) == "removed and undone") {
+            EXPECT_EQ(rozneKreski(przed, img, 40), 0) << "back as it was";
+        } else if (c.zmiana) {
+            EXPECT_GT(rozneKreski(przed, img, 40), 20) << "the change is seen in the next frame";
+        }
+    }
+}
+
+// Long strokes are drawn simplified: every point lies within a third of a pixel of the line
+// drawn, and the line is kept for the next frame.
+TEST(InkPainter, LongStrokesSimplifiedWithinAThirdOfAPixel)
+{
+    std::vector<double> pts;
+    for (int k = 0; k < 5000; ++k) {
+        const double a = 6 * M_PI * k / 5000;
+        pts.push_back(100 + 0.05 * k + 10 * std::sin(a));
+        pts.push_back(100 + 8 * std::cos(3 * a));
+    }
+    const auto najmniejszyX = [](const std::vector<double>& v) {
+        double m = v[0];
+        for (size_t i = 0; i < v.size(); i += 2)
+            m = std::min(m, v[i]);
+        return m;
+    };
+    GeometrieKresek g;
+    for (const double skala : {0.5, 1.6, 6.4, 40.0}) {
+        SCOPED_TRACE(skala);
+        const GeometrieKresek::Wynik w = g.dla(7, pts, skala);
+        EXPECT_DOUBLE_EQ(w.granice.left(), najmniejszyX(pts));
+        const PunktyKreski& l = *w.linia;
+        EXPECT_LT(l.size(), pts.size() / 4);
+        EXPECT_EQ(l[0], pts[0]);
+        EXPECT_EQ(l.back(), pts.back());
+        // Each point within a third of a pixel of the simplified line.
+        const double tol = 0.33 / skala;
+        for (size_t i = 0; i < pts.size() / 2; ++i) {
+            const QPointF p(pts[2 * i], pts[2 * i + 1]);
+            double best = 1e9;
+            for (size_t k = 0; k + 3 < l.size(); k += 2) {
+                const QPointF a(l[k], l[k + 1]), b(l[k + 2], l[k + 3]);
+                const QPointF d = b - a;
+                const double dd = QPointF::dotProduct(d, d);
+                const double t = dd > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / dd, 0.0, 1.0) : 0.0;
+                const QPointF q = a + t * d - p;
+                best = std::min(best, std::hypot(q.x(), q.y()));
+            }
+            ASSERT_LE(best, tol * 1.0001) << i;
+        }
+        EXPECT_EQ(g.dla(7, pts, skala).linia.get(), w.linia.get()) << "kept for the next frame";
+    }
+    // Moved points give their own bounds and line.
+    std::vector<double> przesuniete = pts;
+    for (size_t i = 0; i < przesuniete.size(); i += 2)
+        przesuniete[i] += 50;
+    const GeometrieKresek::Wynik w = g.dla(7, przesuniete, 1.6);
+    EXPECT_DOUBLE_EQ(w.granice.left(), najmniejszyX(pts) + 50);
+    EXPECT_EQ((*w.linia)[0], pts[0] + 50);
 }
 
 } // namespace
