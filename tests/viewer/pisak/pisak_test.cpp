@@ -481,7 +481,7 @@ TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
          true},
         {"all cleared", {caly}, caly, [](FalszywyPlanPisaka& p, Pisak&) { p.plan.dane.strokes.clear(); }, true},
         {"change at deep zoom", {caly, gleboko}, gleboko,
-         [](FalszywyPlanPisaka& p, Pisak&) { p.dodaj(1, {215, 148, 225, 160, 240, 165}); }, true},
+         [](FalszywyPlanPisaka& p, Pisak&) { p.dodaj(1, {215, 245, 225, 235, 240, 230}); }, true},
     };
     for (const PrzypadekKresek& c : przypadki) {
         SCOPED_TRACE(c.nazwa);
