@@ -3,7 +3,7 @@
 // free-hand stroke of 2,000 points with the points stored counted against the events sent, and a
 // burst of 50 strokes in 10 s with the workbook writes counted and the plan JSON save timed per
 // stroke. A page with 20,000 strokes: the ink layer alone and the whole page view, at fit-width
-// and at 400 %, every frame a sample.
+// and at 400 %, every frame a sample, and the frames after zoom steps with the time back to sharp.
 // Targets: p99 frame and ink latency <= 16 ms; one workbook write ~1.2 s after the last stroke;
 // the JSON save after a stroke < 16 ms (the large plan's save target).
 #include "app/plan/plan_json.h"
@@ -147,64 +147,136 @@ public:
 
 // The layer of 20,000 strokes painted into a 1904 x 1348 surface (a maximised window on a
 // full-HD screen at 1.4 device pixels) at fit-width and at four times that, panned a little
-// every frame; the first frame (paths built) is kept apart.
-// With `podswietlona`, one stroke of the page is highlighted, which has every stroke drawn
-// afresh each frame (no kept picture): the cost of the layer without it. Each such frame takes
-// seconds at fit-width, hence the few iterations.
-void warstwaKresek(benchmark::State& state, double mnoznik, bool podswietlona = false)
+// every frame. At four times, the view comes from fit-width, as a zoom brings it there: the
+// first frame at the new zoom is kept apart, with the time until the strokes are sharp again.
+// Between frames the event loop takes what the layer's worker has finished; the share of frames
+// that showed the strokes sharp is counted.
+// With `bezObrazu`, every stroke is painted directly each frame (no kept picture): the cost of
+// the layer without it. Each such frame takes a second or more, hence the few iterations.
+void warstwaKresek(benchmark::State& state, double mnoznik, bool bezObrazu = false)
 {
     aplikacja();
     PlanKresek plan;
     plan.lista = kreski(20000);
     Pisak pisak(plan);
-    if (podswietlona)
-        pisak.podswietlona = plan.lista[100].id;
     TrybyWidoku tryby;
     InkPainter warstwa(plan, pisak, tryby);
+    warstwa.bezObrazow = bezObrazu;
     QImage ekran(1904, 1348, QImage::Format_ARGB32_Premultiplied);
     const double doSzerokosci = ekran.width() / kSzer;
     const UkladStrony uklad(kSzer, kWys, 0, doSzerokosci * mnoznik);
     // At 400 % the view shows a part of the page around its middle.
     const QPointF srodek(kSzer * uklad.skala / 2 - ekran.width() / 2.0, kWys * uklad.skala / 2 - ekran.height() / 2.0);
     int krok = 0;
-    const auto klatka = [&] {
+    const auto klatka = [&](const UkladStrony& u) {
         ekran.fill(Qt::white);
         QPainter p(&ekran);
         p.setClipRect(ekran.rect());
-        if (mnoznik > 1)
+        if (u.skala > doSzerokosci * 1.01)
             p.translate(-(srodek + QPointF((krok % 40) * 3, (krok % 40) * 2)));
         else
             p.translate(0, -(krok % 40) * 3);
-        warstwa.rysuj(p, 1, uklad);
+        warstwa.rysuj(p, 1, u);
         ++krok;
     };
+    if (mnoznik > 1) {
+        klatka(UkladStrony(kSzer, kWys, 0, doSzerokosci));
+        warstwa.czekaj();
+    }
     QElapsedTimer t;
     t.start();
-    klatka();
+    klatka(uklad);
     state.counters["pierwsza_ms"] = double(t.nsecsElapsed()) / 1e6;
+    if (!bezObrazu) {
+        // Back to sharp: frames every 8 ms, the event loop running between them.
+        while (!warstwa.ostry() && t.elapsed() < 60000) {
+            QTest::qWait(8);
+            klatka(uklad);
+        }
+        state.counters["do_ostrej_ms"] = double(t.nsecsElapsed()) / 1e6;
+    }
     std::vector<double> sciana, watek;
+    int ostre = 0;
     for (auto _ : state) {
         QElapsedTimer k;
         k.start();
         const double c0 = czasWatkuMs();
-        klatka();
+        klatka(uklad);
         watek.push_back(czasWatkuMs() - c0);
         sciana.push_back(double(k.nsecsElapsed()) / 1e6);
+        ostre += warstwa.ostry();
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
     wpiszKlatki(state, sciana, watek);
+    state.counters["ostre_klatki"] = double(ostre) / double(std::max<size_t>(1, sciana.size()));
 }
 
 void BM_WarstwaKresek20000DoSzerokosci(benchmark::State& state) { warstwaKresek(state, 1); }
 BENCHMARK(BM_WarstwaKresek20000DoSzerokosci)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_WarstwaKresek20000Zoom400(benchmark::State& state) { warstwaKresek(state, 4); }
-BENCHMARK(BM_WarstwaKresek20000Zoom400)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WarstwaKresek20000Zoom400)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_WarstwaKresek20000DoSzerokosciBezObrazu(benchmark::State& state) { warstwaKresek(state, 1, true); }
 BENCHMARK(BM_WarstwaKresek20000DoSzerokosciBezObrazu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WarstwaKresek20000Zoom400BezObrazu(benchmark::State& state) { warstwaKresek(state, 4, true); }
 BENCHMARK(BM_WarstwaKresek20000Zoom400BezObrazu)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One zoom step at a time, from fit-width up to 4.3 times it and back (x1.2 a step), the view
+// kept on the page's middle; after each, frames every 8 ms until the strokes are sharp again.
+// Every frame is timed, the first after the step apart, and the time from the step to the sharp
+// frame.
+void BM_WarstwaKresek20000KrokiZoomu(benchmark::State& state)
+{
+    aplikacja();
+    PlanKresek plan;
+    plan.lista = kreski(20000);
+    Pisak pisak(plan);
+    TrybyWidoku tryby;
+    InkPainter warstwa(plan, pisak, tryby);
+    QImage ekran(1904, 1348, QImage::Format_ARGB32_Premultiplied);
+    const double doSzerokosci = ekran.width() / kSzer;
+    const auto klatka = [&](double skala) {
+        ekran.fill(Qt::white);
+        QPainter p(&ekran);
+        p.setClipRect(ekran.rect());
+        const UkladStrony u(kSzer, kWys, 0, skala);
+        p.translate(-std::max(0.0, kSzer * skala / 2 - ekran.width() / 2.0), -std::max(0.0, kWys * skala / 2 - ekran.height() / 2.0));
+        warstwa.rysuj(p, 1, u);
+    };
+    klatka(doSzerokosci);
+    warstwa.czekaj();
+    std::vector<double> wszystkie, pierwsze, doOstrej;
+    int krok = 0;
+    for (auto _ : state) {
+        const int i = krok++ % 16;
+        const double skala = doSzerokosci * std::pow(1.2, i < 8 ? i + 1 : 15 - i);
+        QElapsedTimer odKroku;
+        odKroku.start();
+        for (int n = 0;; ++n) {
+            QElapsedTimer t;
+            t.start();
+            klatka(skala);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            wszystkie.push_back(ms);
+            if (n == 0)
+                pierwsze.push_back(ms);
+            if (warstwa.ostry() || odKroku.elapsed() > 60000)
+                break;
+            QTest::qWait(8);
+        }
+        doOstrej.push_back(double(odKroku.nsecsElapsed()) / 1e6);
+    }
+    state.counters["p99_ms"] = p99(wszystkie);
+    state.counters["pierwsza_po_kroku_p99_ms"] = p99(pierwsze);
+    state.counters["do_ostrej_p99_ms"] = p99(doOstrej);
+    state.counters["do_ostrej_srednia_ms"] = srednia(doOstrej);
+    state.counters["cel_ms"] = 16;
+}
+BENCHMARK(BM_WarstwaKresek20000KrokiZoomu)->Unit(benchmark::kMillisecond)->Iterations(32);
 
 // ---- the plan screen ----
 
@@ -453,18 +525,33 @@ void BM_Seria50Kresek(benchmark::State& state)
 BENCHMARK(BM_Seria50Kresek)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The whole page view of the plan screen with 20,000 strokes, at fit-width and at 400 %, the
-// view scrolled a few pixels before each frame as in a pan.
+// view scrolled a few pixels before each frame as in a pan, the event loop run between frames.
+// At 400 %: the zoom step with its first frame, and the time until the ink is sharp again.
 void widokKresek(benchmark::State& state, double mnoznik)
 {
     naEkranie(state, 20000, 0, [&](EkranPlanu& e) {
         WidokStron& v = e.widok();
         const QPointF srodek(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0);
+        const InkPainter& tusz = e.strona->pisak().painter();
+        v.viewport()->repaint();
         if (mnoznik > 1) {
+            // The zoom step and its first frame, then frames as the event loop gives them until
+            // the strokes are sharp.
+            QElapsedTimer t;
+            t.start();
             v.ustawZoom(v.zoomDoSzerokosci(1) * mnoznik, srodek);
+            v.viewport()->repaint();
+            state.counters["pierwsza_po_zoomie_ms"] = double(t.nsecsElapsed()) / 1e6;
+            while (!tusz.ostry() && t.elapsed() < 60000) {
+                QTest::qWait(8);
+                v.viewport()->repaint();
+            }
+            state.counters["do_ostrej_ms"] = double(t.nsecsElapsed()) / 1e6;
             QTest::qWaitFor([&] { return v.wszystkoNarysowane(); }, 60000);
         }
         v.viewport()->repaint();
         std::vector<double> sciana, watek;
+        int ostre = 0;
         QScrollBar* pion = v.verticalScrollBar();
         int krok = 0;
         for (auto _ : state) {
@@ -477,8 +564,13 @@ void widokKresek(benchmark::State& state, double mnoznik)
             v.viewport()->repaint();
             watek.push_back(czasWatkuMs() - c0);
             sciana.push_back(double(t.nsecsElapsed()) / 1e6);
+            ostre += tusz.ostry();
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
         }
         wpiszKlatki(state, sciana, watek);
+        state.counters["ostre_klatki"] = double(ostre) / double(std::max<size_t>(1, sciana.size()));
         state.counters["zoom_px_na_pt"] = v.zoom();
     });
 }

@@ -47,6 +47,7 @@ public:
 
     Pisak& pisak() { return pisak_; }
     const Pisak& pisak() const { return pisak_; }
+    const InkPainter& painter() const { return painter_; }
 
     // Menu entries and buttons of the screen.
     void pickInkColor();
