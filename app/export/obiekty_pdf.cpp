@@ -230,8 +230,19 @@ QPDFObjectHandle linkUri(QPDF& pdf, const QRectF& r, const QString& uri, const Q
     return pdf.makeIndirectObject(a);
 }
 
+QPDFObjectHandle zasobyZnakuNotatki(QPDF& pdf)
+{
+    // Indirect, so that every reader can name the font: poppler's font scan looks fonts up by
+    // their object number and trips over one given directly.
+    QPDFObjectHandle czcionki = QPDFObjectHandle::newDictionary();
+    czcionki.replaceKey("/HeBo", pdf.makeIndirectObject(helvetica("/Helvetica-Bold")));
+    QPDFObjectHandle zasoby = QPDFObjectHandle::newDictionary();
+    zasoby.replaceKey("/Font", czcionki);
+    return pdf.makeIndirectObject(zasoby);
+}
+
 QPDFObjectHandle adnotacjaNotatki(QPDF& pdf, const QRectF& r, const QString& tekst, const QColor& kolor,
-                                  const QString& ikona, const QString& temat, qint64 numer)
+                                  const QString& ikona, const QString& temat, qint64 numer, QPDFObjectHandle zasoby)
 {
     const double w = r.width(), h = r.height();
     const double promien = std::min(w, h) / 2 - 0.8;
@@ -242,10 +253,8 @@ QPDFObjectHandle adnotacjaNotatki(QPDF& pdf, const QRectF& r, const QString& tek
     std::string tresc = "q\n" + kolorOperatora(kolor, "rg") + "1 1 1 RG\n1.6 w\n" + kolo(w / 2, h / 2, promien) + "b\n";
     tresc += "BT\n/HeBo " + liczbaPdf(rozmiar) + " Tf\n1 1 1 rg\n" + liczbaPdf(w / 2 - szerTekstu / 2) + " " +
              liczbaPdf(h / 2 - 0.36 * rozmiar) + " Td\n(" + nr + ") Tj\nET\nQ\n";
-    QPDFObjectHandle czcionki = QPDFObjectHandle::newDictionary();
-    czcionki.replaceKey("/HeBo", helvetica("/Helvetica-Bold"));
-    QPDFObjectHandle zasoby = QPDFObjectHandle::newDictionary();
-    zasoby.replaceKey("/Font", czcionki);
+    if (!zasoby.isDictionary())
+        zasoby = zasobyZnakuNotatki(pdf);
 
     QPDFObjectHandle a = QPDFObjectHandle::newDictionary();
     a.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));

@@ -48,9 +48,14 @@ QPDFObjectHandle formaPdf(QPDF& pdf, double w, double h, const std::string& tres
 QPDFObjectHandle linkUri(QPDF& pdf, const QRectF& r, const QString& uri, const QString& temat);
 
 // A text (pop-up) annotation: the note's mark as its appearance (disc in the colour, number in
-// white), the text as its contents, the icon name for readers that draw their own.
+// white), the text as its contents, the icon name for readers that draw their own. `zasoby` are
+// the appearance's resources shared by the document's marks (zasobyZnakuNotatki); made anew when
+// none are given.
 QPDFObjectHandle adnotacjaNotatki(QPDF& pdf, const QRectF& r, const QString& tekst, const QColor& kolor,
-                                  const QString& ikona, const QString& temat, qint64 numer);
+                                  const QString& ikona, const QString& temat, qint64 numer,
+                                  QPDFObjectHandle zasoby = QPDFObjectHandle::newNull());
+// The resources of the marks' appearances: the bold Helvetica of the numbers, as indirect objects.
+QPDFObjectHandle zasobyZnakuNotatki(QPDF& pdf);
 
 // A JPEG as an image XObject; none when the bytes are not a baseline or progressive JPEG.
 QPDFObjectHandle obrazJpeg(QPDF& pdf, const QByteArray& jpeg);

@@ -582,6 +582,7 @@ QByteArray bajtyPdfWypalonego(const DaneWypalania& d, PamiecZdjecPdf& pamiec)
             nakladka.liczba() > 0 ? QPDFPageDocumentHelper(obca).getAllPages() : std::vector<QPDFPageObjectHelper>();
 
         QPDFObjectHandle pola = QPDFObjectHandle::newNull();
+        QPDFObjectHandle zasobyZnaku = notatki.isEmpty() ? QPDFObjectHandle::newNull() : zasobyZnakuNotatki(pdf);
         for (size_t i = 0; i < strony.size(); ++i) {
             TrescStrony& t = tresc[i];
             QPDFPageObjectHelper& strona = strony[i];
@@ -590,7 +591,7 @@ QByteArray bajtyPdfWypalonego(const DaneWypalania& d, PamiecZdjecPdf& pamiec)
                 const QPointF pkt = t.s.naRysunek(n.x, n.y);
                 dodajAdnotacje(strona, adnotacjaNotatki(pdf, t.s.doPdf(QRectF(pkt.x(), pkt.y(), 26, 26)), tekstAdnotacji(n),
                                                         noteColorFor(n), nazwaIkonyPdf(noteIconFor(n)),
-                                                        QString::fromLatin1(kZnakNotatki) + QString::number(n.id), n.nr));
+                                                        QString::fromLatin1(kZnakNotatki) + QString::number(n.id), n.nr, zasobyZnaku));
                 for (const PoleNaStronie& p : nn.pola) {
                     if (pola.isNull())
                         pola = formularz(pdf).getKey("/Fields");

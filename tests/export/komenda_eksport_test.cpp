@@ -203,8 +203,11 @@ TEST(KomendaEksportu, PrzykladowyPlanZeZdjeciemINagraniem)
     EXPECT_TRUE(sciezki[1].startsWith(wyjscie + QStringLiteral("/Rzut parteru_zalaczniki_"))) << sciezki[1].toStdString();
     EXPECT_EQ(sciezki[2], wyjscie + QStringLiteral("/Rzut parteru.zip"));
 
-    for (const QString& s : sciezki.mid(0, 2))
+    // Both PDFs open clean in every reader: no error, no warning, no repair on the way.
+    for (const QString& s : sciezki.mid(0, 2)) {
         EXPECT_EQ(uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), s}).kod, 0) << s.toStdString();
+        EXPECT_EQ(uwagiCzytnikow(s), QStringList()) << s.toStdString();
+    }
     const QString tekst = tekstZPdf(sciezki[0]);
     for (const char* s : {"0.04 Sala konferencyjna", "Ściana okienna 0.02", "OOG_001", "OAW_001"})
         EXPECT_TRUE(tekst.contains(QString::fromUtf8(s))) << s;

@@ -230,6 +230,7 @@ TEST_F(Wypalony, ZawartoscDlaNiezaleznychCzytnikow)
     const QString plik = zapiszWynik(f, bajty);
     const WynikProgramu check = uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), plik});
     EXPECT_EQ(check.kod, 0) << check.wyjscie.toStdString() << check.bledy.toStdString();
+    EXPECT_EQ(uwagiCzytnikow(plik), QStringList());
 
     const Odczyt o = odczytaj(bajty);
     const auto teksty = o.nasze("/Text");

@@ -9,6 +9,7 @@
 #include <QPdfDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,49 @@ QString tekstZPdf(const QString& plik)
                                                                  QStringLiteral("-")});
     EXPECT_EQ(w.kod, 0) << w.bledy.toStdString();
     return QString::fromUtf8(w.wyjscie);
+}
+
+QStringList uwagiCzytnikow(const QString& plik)
+{
+    QStringList uwagi;
+    const auto zbierz = [&uwagi](const QString& czytnik, const WynikProgramu& w, const QByteArray& tekst) {
+        if (w.kod != 0)
+            uwagi << czytnik + QStringLiteral(": kod wyjścia ") + QString::number(w.kod);
+        for (const QString& l : QString::fromUtf8(tekst).split(u'\n', Qt::SkipEmptyParts)) {
+            // The build of the tool, not the file: poppler without colour management says so
+            // once per run.
+            if (l.contains(QLatin1String("ICC support is not available")))
+                continue;
+            uwagi << czytnik + QStringLiteral(": ") + l.trimmed();
+        }
+    };
+    const WynikProgramu qpdf = uruchom(QStringLiteral("qpdf"), {QStringLiteral("--check"), plik});
+    QByteArray zQpdf;
+    for (const QByteArray& l : (qpdf.wyjscie + qpdf.bledy).split('\n'))
+        if (l.contains("WARNING") || l.contains("ERROR") || l.contains("error:") || l.contains("warning:"))
+            zQpdf += l + '\n';
+    zbierz(QStringLiteral("qpdf"), qpdf, zQpdf);
+    QTemporaryDir rysunki;
+    const QString tmp = rysunki.filePath(QStringLiteral("strona"));
+    const QList<QPair<QString, QStringList>> poppler{
+        {QStringLiteral("pdfinfo"), {plik}},
+        {QStringLiteral("pdffonts"), {plik}},
+        {QStringLiteral("pdfimages"), {QStringLiteral("-list"), plik}},
+        {QStringLiteral("pdftotext"), {plik, tmp + QStringLiteral(".txt")}},
+        {QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"), plik, tmp}},
+    };
+    for (const auto& [program, argumenty] : poppler) {
+        const WynikProgramu w = uruchom(program, argumenty);
+        zbierz(program, w, w.bledy);
+    }
+    const WynikProgramu mu = uruchom(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-r"), QStringLiteral("36"),
+                                                                QStringLiteral("-o"), tmp + QStringLiteral("-mu%d.png"), plik});
+    QByteArray zMupdf;
+    for (const QByteArray& l : mu.bledy.split('\n'))
+        if (!l.startsWith("page ") && !l.trimmed().isEmpty())
+            zMupdf += l + '\n';
+    zbierz(QStringLiteral("mutool"), mu, zMupdf);
+    return uwagi;
 }
 
 QImage stronaPoppler(const QString& plik, int strona)

@@ -40,6 +40,11 @@ WynikProgramu uruchom(const QString& program, const QStringList& argumenty, int 
 bool jestProgram(const QString& program);
 
 QString tekstZPdf(const QString& plik);                     // pdftotext
+// What the independent readers say about the file beyond its content: qpdf's check (errors and
+// warnings), and every message poppler's tools (pdfinfo, pdffonts, pdfimages, pdftotext,
+// pdftoppm) and MuPDF (mutool draw) print while reading and drawing every page. One line per
+// complaint, prefixed with the reader's name; empty for a file every reader opens clean.
+QStringList uwagiCzytnikow(const QString& plik);
 QImage stronaPoppler(const QString& plik, int strona);     // pdftoppm, 72 dpi
 QImage stronaMupdf(const QString& plik, int strona);       // mutool draw, 72 dpi
 QImage stronaQt(const QString& plik, int strona);          // Qt PDF with annotations, 72 dpi
