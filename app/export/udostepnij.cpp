@@ -22,7 +22,12 @@
 
 #include <zip.h>
 
+#include <filesystem>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -52,9 +57,33 @@ void kopiuj(const QString& zrodlo, const QString& cel)
 
 constexpr const char* kZnacznikUzycia = ".w-uzyciu";
 
-QString szablonFolderuRoboczego()
+std::filesystem::path sciezkaFs(const QString& s)
 {
-    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(FolderRoboczyEksportu::kPrzedrostek) + QStringLiteral("XXXXXX"));
+#ifdef _WIN32
+    return std::filesystem::path(s.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(s).toStdString());
+#endif
+}
+
+// A finished file of the same disk renamed over `cel` once its data is on the disk; the reason
+// when that fails (the file then stays where it was).
+std::optional<QString> przeniesNaMiejsce(const QString& plik, const QString& cel)
+{
+    {
+        QFile f(plik);
+        if (!f.open(QIODevice::ReadWrite))
+            return f.errorString();
+#ifndef _WIN32
+        if (::fsync(f.handle()) != 0)
+            return QStringLiteral("nie udało się zapisać na dysk");
+#endif
+    }
+    std::error_code ec;
+    std::filesystem::rename(sciezkaFs(plik), sciezkaFs(cel), ec);
+    if (ec)
+        return QString::fromStdString(ec.message());
+    return std::nullopt;
 }
 
 bool juzSkompresowany(const QString& nazwa)
@@ -115,12 +144,12 @@ void pokazPlik(const QString& sciezka)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(sciezka).absolutePath()));
 }
 
-int FolderRoboczyEksportu::usunPozostawione(const QString& folderTymczasowy)
+int FolderRoboczyEksportu::usunPozostawione(const QString& folder, const char* przedrostek)
 {
     int ile = 0;
     const QDateTime granica = QDateTime::currentDateTimeUtc().addSecs(-60);
     const QFileInfoList foldery =
-        QDir(folderTymczasowy).entryInfoList({QString::fromLatin1(kPrzedrostek) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        QDir(folder).entryInfoList({QString::fromLatin1(przedrostek) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& f : foldery) {
         if (f.isSymLink() || f.lastModified().toUTC() > granica)
             continue;
@@ -133,9 +162,12 @@ int FolderRoboczyEksportu::usunPozostawione(const QString& folderTymczasowy)
     return ile;
 }
 
-FolderRoboczyEksportu::FolderRoboczyEksportu() : dir_(szablonFolderuRoboczego())
+FolderRoboczyEksportu::FolderRoboczyEksportu() : FolderRoboczyEksportu(QDir::tempPath(), kPrzedrostek) {}
+
+FolderRoboczyEksportu::FolderRoboczyEksportu(const QString& rodzic, const char* przedrostek)
+    : dir_(QDir(rodzic).filePath(QString::fromLatin1(przedrostek) + QStringLiteral("XXXXXX")))
 {
-    usunPozostawione(QDir::tempPath());
+    usunPozostawione(rodzic, przedrostek);
     if (!dir_.isValid())
         throw std::runtime_error("nie można utworzyć folderu roboczego: " + dir_.errorString().toStdString());
     znacznik_ = std::make_unique<QFile>(QDir(dir_.path()).filePath(QString::fromLatin1(kZnacznikUzycia)));
@@ -182,7 +214,7 @@ int usunPozostawioneZapisy(const QString& folder)
         if (QFile::remove(f.filePath()))
             ++ile;
     }
-    return ile;
+    return ile + FolderRoboczyEksportu::usunPozostawione(folder, FolderRoboczyEksportu::kPrzedrostekZipu);
 }
 
 QString katalogPobrane()
@@ -264,9 +296,19 @@ WynikUdostepniania spakujZipPlanu(const QString& nazwaPlanu, const QString& pdf,
     const QString katalog = folder.isEmpty() ? katalogPobrane() : folder;
     usunPozostawioneZapisy(katalog);
     const QString cel = QDir(katalog).absoluteFilePath(nazwaPlanu + QStringLiteral(".zip"));
+    // libzip writes the archive to a temporary file beside the path it is given and renames it
+    // there on close. That path is in a scratch folder of this export beside the target, marked
+    // in use, so what a killed export leaves is recognised and removed by the next one; the
+    // finished archive is then renamed over the target.
+    std::unique_ptr<FolderRoboczyEksportu> roboczy;
+    try {
+        roboczy = std::make_unique<FolderRoboczyEksportu>(katalog, FolderRoboczyEksportu::kPrzedrostekZipu);
+    } catch (const std::exception& e) {
+        return WynikUdostepniania::porazka(QStringLiteral("ZIP: ") + QString::fromUtf8(e.what()), 0, cel);
+    }
+    const QString archiwum = QDir(roboczy->sciezka()).filePath(QFileInfo(cel).fileName());
     int blad = 0;
-    // libzip writes the archive to a temporary file and renames it over the target on close.
-    zip_t* zip = zip_open(QFile::encodeName(cel).constData(), ZIP_CREATE | ZIP_TRUNCATE, &blad);
+    zip_t* zip = zip_open(QFile::encodeName(archiwum).constData(), ZIP_CREATE | ZIP_TRUNCATE, &blad);
     if (!zip) {
         zip_error_t e;
         zip_error_init_with_code(&e, blad);
@@ -295,6 +337,8 @@ WynikUdostepniania spakujZipPlanu(const QString& nazwaPlanu, const QString& pdf,
         zip_discard(zip);
         return WynikUdostepniania::porazka(QStringLiteral("ZIP: ") + tekst, zapisane, cel);
     }
+    if (const auto powod = przeniesNaMiejsce(archiwum, cel))
+        return WynikUdostepniania::porazka(QStringLiteral("ZIP: ") + *powod, zapisane, cel);
     const QFileInfo wynik(cel);
     if (!wynik.isFile() || wynik.size() == 0)
         return WynikUdostepniania::porazka(QStringLiteral("archiwum nie powstało"), zapisane, cel);

@@ -33,13 +33,16 @@ void pokazPlik(const QString& sciezka);
 // false when there is none. Safe on any thread.
 bool pokazPlikPrzezMenedzer(const QString& sciezka);
 
-// One export's own scratch folder in the system's temporary folder ("kelvaro-eksport-XXXXXX"),
-// so two exports at once never share a file; marked in use while it lives and removed with its
-// contents when destroyed. Making one removes the folders killed exports left (older than a
-// minute, in use by nobody). Throws std::runtime_error when it cannot be made.
+// One export's own scratch folder, by default in the system's temporary folder
+// ("kelvaro-eksport-XXXXXX"), so two exports at once never share a file; marked in use while it
+// lives and removed with its contents when destroyed. Making one removes the folders of the same
+// prefix that killed exports left in the same place (older than a minute, in use by nobody).
+// Throws std::runtime_error when it cannot be made.
 class FolderRoboczyEksportu {
 public:
     FolderRoboczyEksportu();
+    // In `rodzic`, named `przedrostek` + six random characters.
+    FolderRoboczyEksportu(const QString& rodzic, const char* przedrostek);
     ~FolderRoboczyEksportu();
     FolderRoboczyEksportu(const FolderRoboczyEksportu&) = delete;
     FolderRoboczyEksportu& operator=(const FolderRoboczyEksportu&) = delete;
@@ -48,8 +51,11 @@ public:
     QString podfolder(const QString& nazwa) const;
 
     static constexpr const char* kPrzedrostek = "kelvaro-eksport-";
-    // Removes the leftovers of killed exports under `folderTymczasowy`; returns how many.
-    static int usunPozostawione(const QString& folderTymczasowy);
+    // The hidden folder beside a ZIP's target where the archive is written before it is renamed
+    // into place (on the same disk, so the rename never copies).
+    static constexpr const char* kPrzedrostekZipu = ".kelvaro-zip-";
+    // Removes the leftovers of killed exports under `folder`; returns how many.
+    static int usunPozostawione(const QString& folder, const char* przedrostek = kPrzedrostek);
 
 private:
     QTemporaryDir dir_;
@@ -60,8 +66,9 @@ private:
 // cannot be written.
 QString kopiaDoWysylki(const QByteArray& bajty, const QString& nazwaPliku, const QString& folder);
 
-// Removes from `folder` the temporary files that killed writers left ("name.<16 hex>.tmp", older
-// than a minute, in use by nobody); returns how many.
+// Removes from `folder` what killed exports left there: the atomic writer's temporary files
+// ("name.<16 hex>.tmp") and the ZIP's scratch folders (kPrzedrostekZipu), each older than a
+// minute and in use by nobody; returns how many.
 int usunPozostawioneZapisy(const QString& folder);
 
 // "Kelvaro" in the user's Downloads folder, else in the temporary folder, else in the current

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -95,12 +97,32 @@ QStringList wszystkieCale(const QString& folder)
             EXPECT_EQ(uruchom(QStringLiteral("unzip"), {QStringLiteral("-tq"), fi.filePath()}).kod, 0) << n.toStdString();
             koncowe << n;
         } else {
-            // ZapisAtomowy's "name.<hex>.tmp", libzip's "name.zip.XXXXXX".
-            static const QRegularExpression tymczasowy(QStringLiteral("^Rzut parteru.*\\.(pdf\\.[0-9a-f]{16}\\.tmp|zip\\.\\w{6})$"));
+            // ZapisAtomowy's "name.<hex>.tmp" (libzip writes in a scratch folder of its own).
+            static const QRegularExpression tymczasowy(QStringLiteral("^Rzut parteru.*\\.pdf\\.[0-9a-f]{16}\\.tmp$"));
             EXPECT_TRUE(tymczasowy.match(n).hasMatch()) << n.toStdString();
         }
     }
     return koncowe;
+}
+
+// libzip's temporary archive ("name.zip.XXXXXX") in a ZIP's scratch folder under `folder`, when
+// one is being written there.
+QString tymczasowyZip(const QString& folder)
+{
+    static const QRegularExpression wz(QStringLiteral("\\.zip\\.\\w{6}$"));
+    for (const QFileInfo& d : QDir(folder).entryInfoList({QStringLiteral(".kelvaro-zip-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        for (const QString& n : QDir(d.filePath()).entryList(QDir::Files | QDir::Hidden))
+            if (wz.match(n).hasMatch())
+                return d.filePath() + u'/' + n;
+    return {};
+}
+
+// Everything directly under `folder`, files and folders, hidden ones too.
+QStringList wszystkoW(const QString& folder)
+{
+    QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    l.sort();
+    return l;
 }
 
 } // namespace
@@ -155,7 +177,7 @@ TEST(KomendaEksportu, ZabityWTrakcieZapisuNieZostawiaUcietychPlikow)
         ASSERT_TRUE(p->waitForStarted());
         // Killed the moment a temporary file shows in the output folder: the first one the first
         // time (the annotated PDF), a later one the second time.
-        const QRegularExpression tymczasowy(proba == 0 ? QStringLiteral("\\.tmp$") : QStringLiteral("(_zalaczniki_.*\\.tmp|\\.zip\\.\\w{6})$"));
+        const QRegularExpression tymczasowy(proba == 0 ? QStringLiteral("\\.tmp$") : QStringLiteral("_zalaczniki_.*\\.tmp$"));
         bool zabity = false;
         while (!zabity && p->state() != QProcess::NotRunning) {
             for (const QString& n : QDir(wyjscie).entryList(QDir::Files | QDir::Hidden))
@@ -164,6 +186,10 @@ TEST(KomendaEksportu, ZabityWTrakcieZapisuNieZostawiaUcietychPlikow)
                     zabity = true;
                     break;
                 }
+            if (!zabity && proba == 1 && !tymczasowyZip(wyjscie).isEmpty()) {
+                p->kill();
+                zabity = true;
+            }
             p->waitForFinished(2);
         }
         p->waitForFinished(30000);
@@ -179,6 +205,42 @@ TEST(KomendaEksportu, ZabityWTrakcieZapisuNieZostawiaUcietychPlikow)
             po.remove(k);
     przed.remove(QStringLiteral("zalaczniki/Rzut parteru.xlsx"));
     EXPECT_EQ(przed, po);
+}
+
+TEST(KomendaEksportu, PozostawioneZabitegoZipuZnikajaPrzyNastepnymEksporcie)
+{
+    FolderEksportu f;
+    QTemporaryDir dom;
+    // A recording that takes the ZIP a while to deflate.
+    const QString pdf = przykladowyPlan(f, 48 << 20);
+    const QString wyjscie = dom.path() + QStringLiteral("/wyniki");
+    const QStringList argumenty{QStringLiteral("export"), pdf, QStringLiteral("--zip"), QStringLiteral("--out"), wyjscie};
+    auto p = zacznijKelvaro(argumenty, dom.path());
+    ASSERT_TRUE(p->waitForStarted());
+    QString zostawiony;
+    while (zostawiony.isEmpty() && p->state() != QProcess::NotRunning) {
+        zostawiony = tymczasowyZip(wyjscie);
+        if (zostawiony.isEmpty())
+            p->waitForFinished(2);
+    }
+    ASSERT_FALSE(zostawiony.isEmpty()) << "the export ended before its archive was caught being written";
+    p->kill();  // SIGKILL: nothing of the program runs after it
+    ASSERT_TRUE(p->waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(zostawiony));
+    EXPECT_FALSE(QFileInfo::exists(wyjscie + QStringLiteral("/Rzut parteru.zip")));
+    const QString scratch = QFileInfo(zostawiony).absolutePath();
+
+    // A second export while the leftover is still fresh keeps it (it could be a live writer's
+    // that has not marked it yet); once it is older than a minute the next export removes it.
+    const WynikProgramu swiezy = kelvaro(argumenty, dom.path());
+    ASSERT_EQ(swiezy.kod, 0) << swiezy.bledy.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(zostawiony));
+    std::filesystem::last_write_time(QFile::encodeName(scratch).toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    const WynikProgramu w = kelvaro(argumenty, dom.path());
+    ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
+    EXPECT_EQ(wszystkoW(wyjscie), (QStringList{QStringLiteral("Rzut parteru.pdf"), QStringLiteral("Rzut parteru.zip")}));
+    EXPECT_EQ(uruchom(QStringLiteral("unzip"), {QStringLiteral("-tq"), wyjscie + QStringLiteral("/Rzut parteru.zip")}).kod, 0);
 }
 
 TEST(KomendaEksportu, PrzykladowyPlanZeZdjeciemINagraniem)
