@@ -2,14 +2,15 @@
 
 #include "app/export/diag_eksportu.h"
 #include "app/export/eksport_planu.h"
-#include "app/home/ustawienia_projektu.h"
-#include "app/plan/otwarcie.h"
+#include "app/export/pisarz_eksportu.h"
 #include "app/plan/plan_pliki.h"
 #include "app/plan/plik_wejsciowy.h"
-#include "app/reports/xlsx_notatki.h"
+#include "app/plan/sesja_planu.h"
+#include "app/reports/pisarz_skoroszytu.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -24,15 +25,6 @@ std::unique_ptr<QSettings> preferencje()
     if (QCoreApplication::organizationName().isEmpty())
         return std::make_unique<QSettings>(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro"));
     return std::make_unique<QSettings>();
-}
-
-// The commit of the plan screen: the plan as it opens, then its notes workbook written afresh.
-OtwartyPlan zatwierdzony(const QString& pdf)
-{
-    OtwartyPlan p = otworzDanePlanu(pdf);
-    QDir().mkpath(QFileInfo(notesJson(pdf)).absolutePath());
-    writePdfXlsx(pdf, p.dane.notes, wczytajUstawieniaProjektu(QFileInfo(pdf).absolutePath()), p.dane.pomieszczenia);
-    return p;
 }
 
 int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
@@ -76,69 +68,109 @@ int uruchom(const QStringList& argumenty, QTextStream& out, QTextStream& err)
     }
 
     ustawWyjscieDiagnostyki(stderr);
-    OtwartyPlan plan;
+    // The plan opened as the plan screen opens it, with the screen's writers on its commit chain:
+    // the notes workbook, then the exports, which build from the snapshot that commit saved.
+    SesjaPlanu sesja(pdf);
     try {
-        plan = zatwierdzony(pdf);
+        sesja.otworz();
     } catch (const BladPlanu& b) {
         err << "Uszkodzony plik notatek planu — plik zostaje bez zmian: " << QString::fromUtf8(b.what()) << "\n";
         return 1;
     } catch (const std::exception& e) {
-        // A plan locked by another writer too long, or a workbook that could not be written.
         err << "Nie można przygotować planu do eksportu: " << QString::fromUtf8(e.what()) << "\n";
         return 1;
     }
-    const DaneWypalania dane =
-        daneWypalania(pdf, plan.dane, UstawieniaWypalania::zPreferencji(PreferencjePlanu::czytaj(*preferencje(), pdf)));
-    PamiecZdjecPdf pamiec;
-    try {
-        const QByteArray bajty = bajtyPdfWypalonego(dane, pamiec);
+    QStringList uwagiZapisu;
+    QObject::connect(&sesja, &SesjaPlanu::komunikat, [&uwagiZapisu](const QString& t) { uwagiZapisu << t; });
+    sesja.dolaczPisarza(std::make_shared<PisarzSkoroszytu>());
+    auto pisarz = std::make_shared<PisarzEksportu>();
+    sesja.dolaczPisarza(pisarz);
+
+    struct Wynik {
+        QStringList sciezki;
+        QStringList bledy;
+        bool porazka = false;
+        int zostalo = 0;
+    };
+    auto wynik = std::make_shared<Wynik>();
+    auto pamiec = std::make_shared<PamiecZdjecPdf>();
+    const UstawieniaWypalania ustawienia = UstawieniaWypalania::zPreferencji(PreferencjePlanu::czytaj(*preferencje(), pdf));
+    QEventLoop petla;
+    // One order per file, as the screen's buttons give them; they run one after another.
+    auto zamow = [&](std::function<void(const DaneWypalania&)> praca) {
+        ++wynik->zostalo;
+        return pisarz->zamow({[praca = std::move(praca), ustawienia, wynik](const MigawkaPlanu& m) {
+                                  try {
+                                      praca(daneWypalania(m.pdfPath, m.plan.dane, ustawienia));
+                                  } catch (const std::exception& e) {
+                                      wynik->bledy << QString::fromUtf8(e.what());
+                                      wynik->porazka = true;
+                                  }
+                              },
+                              [wynik, &petla] {
+                                  if (--wynik->zostalo == 0)
+                                      petla.quit();
+                              }});
+    };
+    QList<quint64> numery;
+    numery << zamow([wynik, pamiec, folder, wypalony](const DaneWypalania& dane) {
+        QByteArray bajty;
         try {
-            usunPozostawioneZapisy(folder);
-            zapiszPlikAtomowo(wypalony, bajty);
-        } catch (const std::exception& e) {
-            err << QString::fromUtf8(e.what()) << "\n";
-            return 1;
+            bajty = bajtyPdfWypalonego(dane, *pamiec);
+        } catch (const BladEksportu& e) {
+            wynik->bledy << QStringLiteral("Nie udało się zbudować PDF: ") + QString::fromUtf8(e.what());
+            wynik->porazka = true;
+            return;
         }
-        out << wypalony << "\n";
-    } catch (const BladEksportu& e) {
-        err << "Nie udało się zbudować PDF: " << QString::fromUtf8(e.what()) << "\n";
-        return 1;
-    }
-    int kod = 0;
-    if (zalaczniki) {
-        WynikPdfPlanu w;
-        try {
-            w = pdfZZalacznikami(dane, pamiec, {}, folder);
-        } catch (const std::exception& e) {
-            w.budowa.komunikat = QString::fromUtf8(e.what());
-        }
-        if (!w.budowa.ok) {
-            err << "Nie udało się zbudować PDF: " << w.budowa.komunikat << "\n";
-            kod = 1;
-        } else if (!w.zapis.ok) {
-            err << komunikatPdf(w.budowa, w.zapis) << "\n";
-            kod = 1;
-        } else {
-            out << *w.zapis.sciezka << "\n";
-            if (!w.budowa.brakujace.isEmpty())
-                err << "Brakuje plików z notatek: " << w.budowa.brakujace.join(QStringLiteral(", ")) << "\n";
-        }
-    }
-    if (zip) {
-        WynikUdostepniania w;
-        try {
-            w = zipPlanu(dane, pamiec, {}, folder);
-        } catch (const std::exception& e) {
-            w = WynikUdostepniania::porazka(QString::fromUtf8(e.what()));
-        }
-        if (w.ok) {
-            out << *w.sciezka << "\n";
-        } else {
-            err << komunikatZip(w) << "\n";
-            kod = 1;
-        }
-    }
-    return kod;
+        usunPozostawioneZapisy(folder);
+        zapiszPlikAtomowo(wypalony, bajty);
+        wynik->sciezki << wypalony;
+    });
+    if (zalaczniki)
+        numery << zamow([wynik, pamiec, folder](const DaneWypalania& dane) {
+            WynikPdfPlanu w;
+            try {
+                w = pdfZZalacznikami(dane, *pamiec, {}, folder);
+            } catch (const std::exception& e) {
+                w.budowa.komunikat = QString::fromUtf8(e.what());
+            }
+            if (!w.budowa.ok) {
+                wynik->bledy << QStringLiteral("Nie udało się zbudować PDF: ") + w.budowa.komunikat;
+                wynik->porazka = true;
+            } else if (!w.zapis.ok) {
+                wynik->bledy << komunikatPdf(w.budowa, w.zapis);
+                wynik->porazka = true;
+            } else {
+                wynik->sciezki << *w.zapis.sciezka;
+                if (!w.budowa.brakujace.isEmpty())
+                    wynik->bledy << QStringLiteral("Brakuje plików z notatek: ") + w.budowa.brakujace.join(QStringLiteral(", "));
+            }
+        });
+    if (zip)
+        numery << zamow([wynik, pamiec, folder](const DaneWypalania& dane) {
+            const WynikUdostepniania w = zipPlanu(dane, *pamiec, {}, folder);
+            if (w.ok) {
+                wynik->sciezki << *w.sciezka;
+            } else {
+                wynik->bledy << komunikatZip(w);
+                wynik->porazka = true;
+            }
+        });
+    sesja.commit().then(&sesja, [&sesja, pisarz, numery] {
+        // A commit that stopped before its writers (the plan JSON could not be saved) leaves the
+        // orders waiting: as on the screen, they run from the document in memory.
+        for (const quint64 n : numery)
+            if (pisarz->czeka(n))
+                pisarz->uruchomPoza(n, sesja.migawka());
+    });
+    petla.exec();
+    for (const QString& u : uwagiZapisu)
+        err << u << "\n";
+    for (const QString& s : wynik->sciezki)
+        out << s << "\n";
+    for (const QString& b : wynik->bledy)
+        err << b << "\n";
+    return wynik->porazka ? 1 : 0;
 }
 
 } // namespace
