@@ -20,14 +20,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextStream>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
+#include <QTransform>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <set>
 
 namespace {
@@ -36,9 +43,64 @@ namespace {
 struct Miniatura {
     QRectF ramka;     // drawing coordinates
     QRectF obraz;
-    QByteArray jpeg;
+    QByteArray jpeg;  // once decoded
     QString uri;
     QString temat;
+    PamiecZdjecPdf::Potrzeba potrzeba;
+};
+
+// The photos decoded on the pool's threads while the export paints everything else; the export's
+// own thread joins in once it needs them, so a pool busy elsewhere (the export itself may run on
+// one of its threads) never leaves it waiting idle. Leaving the scope stops what has not started
+// and waits for what has.
+class DekodowanieZdjec {
+public:
+    DekodowanieZdjec(PamiecZdjecPdf& pamiec, QList<PamiecZdjecPdf::Potrzeba> lista) : stan_(std::make_shared<Stan>())
+    {
+        stan_->pamiec = &pamiec;
+        stan_->lista = std::move(lista);
+        const qsizetype watki = std::min<qsizetype>(QThreadPool::globalInstance()->maxThreadCount(), stan_->lista.size());
+        for (qsizetype i = 0; i < watki; ++i)
+            zadania_ << QtConcurrent::run([s = stan_] { s->pracuj(); });
+    }
+    ~DekodowanieZdjec()
+    {
+        stan_->nastepny.store(stan_->lista.size());
+        zaczekaj();
+    }
+    DekodowanieZdjec(const DekodowanieZdjec&) = delete;
+    DekodowanieZdjec& operator=(const DekodowanieZdjec&) = delete;
+
+    void dokoncz()
+    {
+        stan_->pracuj();
+        zaczekaj();
+    }
+
+private:
+    struct Stan {
+        PamiecZdjecPdf* pamiec = nullptr;
+        QList<PamiecZdjecPdf::Potrzeba> lista;
+        std::atomic<qsizetype> nastepny{0};
+        void pracuj()
+        {
+            for (;;) {
+                const qsizetype i = nastepny.fetch_add(1);
+                if (i >= lista.size())
+                    return;
+                pamiec->zdjecie(lista[i]);
+            }
+        }
+    };
+    void zaczekaj()
+    {
+        for (QFuture<void>& f : zadania_)
+            f.waitForFinished();
+        zadania_.clear();
+    }
+
+    std::shared_ptr<Stan> stan_;
+    QList<QFuture<void>> zadania_;
 };
 
 struct Ikona {
@@ -353,72 +415,83 @@ DaneWypalania daneWypalania(const QString& pdfPath, const PlanDokument& plan, co
     return d;
 }
 
-std::optional<ZdjeciePdf> PamiecZdjecPdf::baza(const QString& sciezka)
+int bokZdjeciaPdf(const QSizeF& obraz, const QSize& zdjecie)
+{
+    // Rounded up, but not for the last bits of a product like 120 x 300 / 72: a side one pixel over
+    // an eighth of the photo would make the decoder take a quarter.
+    const double potrzebny = std::ceil(std::max(obraz.width(), obraz.height()) * kPikseliNaPunktZdjecia - 1e-6);
+    const int wlasny = std::max(zdjecie.width(), zdjecie.height());
+    const int bok = std::isfinite(potrzebny) ? static_cast<int>(std::min(potrzebny, double(kBokMiniatury))) : kBokMiniatury;
+    return std::clamp(bok, 1, std::max(1, std::min(wlasny, kBokMiniatury)));
+}
+
+std::optional<QSize> PamiecZdjecPdf::rozmiar(const QString& sciezka)
 {
     {
         QMutexLocker l(&blokada_);
-        auto it = bazowe_.constFind(sciezka);
-        if (it != bazowe_.constEnd())
+        const auto it = rozmiary_.constFind(sciezka);
+        if (it != rozmiary_.constEnd())
+            return *it;
+    }
+    std::optional<QSize> r;
+    QFile f(sciezka);
+    if (f.open(QIODevice::ReadOnly)) {
+        QImageReader czytnik(&f);
+        czytnik.setAutoTransform(true);
+        QSize s = czytnik.size();
+        if (s.isValid() && !s.isEmpty()) {
+            if (czytnik.transformation() & QImageIOHandler::TransformationRotate90)
+                s.transpose();
+            r = s;
+        }
+    }
+    QMutexLocker l(&blokada_);
+    rozmiary_.insert(sciezka, r);
+    return r;
+}
+
+std::optional<ZdjeciePdf> PamiecZdjecPdf::zdjecie(const Potrzeba& p)
+{
+    const int kat = ((p.kat % 360) + 360) % 360;
+    const QString klucz = p.sciezka + u'|' + QString::number(kat) + u'|' + QString::number(p.bok);
+    {
+        QMutexLocker l(&blokada_);
+        const auto it = zdjecia_.constFind(klucz);
+        if (it != zdjecia_.constEnd())
             return *it;
     }
     std::optional<ZdjeciePdf> z;
-    if (auto t = przygotujThumb(sciezka))
-        z = ZdjeciePdf{t->jpeg, t->aspect};
+    QFile f(p.sciezka);
+    if (f.open(QIODevice::ReadOnly)) {
+        QImageReader czytnik(&f);
+        czytnik.setAutoTransform(true);
+        const QSize pelny = czytnik.size();
+        // Scaled by the decoder: a 12-megapixel photo wanted 500 pixels long is decoded at 1/8.
+        if (pelny.isValid() && p.bok > 0 && std::max(pelny.width(), pelny.height()) > p.bok)
+            czytnik.setScaledSize(pelny.scaled(p.bok, p.bok, Qt::KeepAspectRatio));
+        QImage obraz;
+        if (czytnik.read(&obraz) && !obraz.isNull()) {
+            // The page is turned clockwise on display, so the picture is turned back against it.
+            if (kat != 0)
+                obraz = obraz.transformed(QTransform().rotate(-kat));
+            QByteArray jpeg;
+            QBuffer bufor(&jpeg);
+            bufor.open(QIODevice::WriteOnly);
+            QImageWriter pisarz(&bufor, "jpeg");
+            pisarz.setQuality(85);
+            if (pisarz.write(obraz.convertToFormat(QImage::Format_RGB32)) && !jpeg.isEmpty())
+                z = ZdjeciePdf{jpeg, double(obraz.width()) / double(obraz.height())};
+        }
+    }
     QMutexLocker l(&blokada_);
-    bazowe_.insert(sciezka, z);
+    zdjecia_.insert(klucz, z);
     return z;
 }
 
-std::optional<ZdjeciePdf> PamiecZdjecPdf::zdjecie(const QString& folder, const QString& nazwa, int kat)
-{
-    const auto sciezka = sciezkaZalacznika(folder, nazwa);
-    if (!sciezka)
-        return std::nullopt;
-    const int k = ((kat % 360) + 360) % 360;
-    const auto z = baza(*sciezka);
-    if (!z || k == 0)
-        return z;
-    const QPair<QString, int> klucz(*sciezka, k);
-    {
-        QMutexLocker l(&blokada_);
-        auto it = obrocone_.constFind(klucz);
-        if (it != obrocone_.constEnd())
-            return *it;
-    }
-    std::optional<ZdjeciePdf> o;
-    QByteArray jpeg = obrocZdjecieDoStrony(z->jpeg, k);
-    if (!jpeg.isEmpty())
-        o = ZdjeciePdf{jpeg, (k == 90 || k == 270) ? 1.0 / z->aspect : z->aspect};
-    QMutexLocker l(&blokada_);
-    obrocone_.insert(klucz, o);
-    return o;
-}
-
-void PamiecZdjecPdf::przygotuj(const QString& folder, const QList<QPair<QString, int>>& potrzebne)
-{
-    QList<QPair<QString, int>> brak;
-    {
-        QMutexLocker l(&blokada_);
-        QSet<QPair<QString, int>> widziane;
-        for (const auto& p : potrzebne) {
-            const auto s = sciezkaZalacznika(folder, p.first);
-            const int k = ((p.second % 360) + 360) % 360;
-            if (!s || widziane.contains({*s, k}))
-                continue;
-            widziane.insert({*s, k});
-            if (!(k == 0 ? bazowe_.contains(*s) : obrocone_.contains({*s, k})))
-                brak << p;
-        }
-    }
-    if (brak.isEmpty())
-        return;
-    QtConcurrent::blockingMap(brak, [this, &folder](const QPair<QString, int>& p) { zdjecie(folder, p.first, p.second); });
-}
-
-int PamiecZdjecPdf::rozmiar() const
+int PamiecZdjecPdf::liczba() const
 {
     QMutexLocker l(&blokada_);
-    return static_cast<int>(bazowe_.size() + obrocone_.size());
+    return static_cast<int>(zdjecia_.size());
 }
 
 QString baseForSave(const QString& pdfPath)
@@ -517,23 +590,33 @@ QByteArray bajtyPdfWypalonego(const DaneWypalania& d, PamiecZdjecPdf& pamiec)
                 if (stronaOk(p.page) && p.liczbaWierzcholkow() > 2)
                     tresc[static_cast<size_t>(p.page - 1)].pomieszczenia << &p;
 
+        // Thumbnails are laid out from the photos' headers; the pictures decode meanwhile.
+        std::unique_ptr<DekodowanieZdjec> dekodowanie;
         if (u.photoInPdf) {
-            QList<QPair<QString, int>> potrzebne;
-            for (const Note* n : notatki)
-                if (ma(n->photo))
-                    potrzebne << qMakePair(*n->photo, tresc[static_cast<size_t>(n->page - 1)].s.obrot);
-            pamiec.przygotuj(folder, potrzebne);
+            QList<PamiecZdjecPdf::Potrzeba> potrzebne;
+            QSet<QString> zamowione;
             for (const Note* n : notatki) {
                 if (!ma(n->photo))
                     continue;
-                TrescStrony& t = tresc[static_cast<size_t>(n->page - 1)];
-                const auto z = pamiec.zdjecie(folder, *n->photo, t.s.obrot);
-                if (!z)
+                const auto sciezka = sciezkaZalacznika(folder, *n->photo);
+                const auto rozmiar = sciezka ? pamiec.rozmiar(*sciezka) : std::nullopt;
+                if (!rozmiar)
                     continue;
-                const QRectF ramka = thumbRectPdf(z->aspect, 0, u.photoThumbPt, t.s.W, t.s.H, n->x - t.s.x0, n->y - t.s.y0);
-                t.miniatury << Miniatura{ramka, dopasujWRamce(ramka, z->aspect), z->jpeg, zalacznikUri(*n->photo),
-                                         tematLinku(*n)};
+                TrescStrony& t = tresc[static_cast<size_t>(n->page - 1)];
+                const bool wPoprzek = t.s.obrot == 90 || t.s.obrot == 270;
+                const double aspekt = wPoprzek ? double(rozmiar->height()) / rozmiar->width()
+                                               : double(rozmiar->width()) / rozmiar->height();
+                const QRectF ramka = thumbRectPdf(aspekt, 0, u.photoThumbPt, t.s.W, t.s.H, n->x - t.s.x0, n->y - t.s.y0);
+                const QRectF obraz = dopasujWRamce(ramka, aspekt);
+                const PamiecZdjecPdf::Potrzeba p{*sciezka, t.s.obrot, bokZdjeciaPdf(obraz.size(), *rozmiar)};
+                t.miniatury << Miniatura{ramka, obraz, {}, zalacznikUri(*n->photo), tematLinku(*n), p};
+                const QString klucz = p.sciezka + u'|' + QString::number(p.kat) + u'|' + QString::number(p.bok);
+                if (!zamowione.contains(klucz)) {
+                    zamowione.insert(klucz);
+                    potrzebne << p;
+                }
             }
+            dekodowanie = std::make_unique<DekodowanieZdjec>(pamiec, potrzebne);
         }
         auto ikona = [&](const Note& n, Ikona::Rodzaj r, int slot, uint32_t rgb, const QString& plik, const QString& temat,
                          bool powiekszLink) {
@@ -557,6 +640,8 @@ QByteArray bajtyPdfWypalonego(const DaneWypalania& d, PamiecZdjecPdf& pamiec)
                           tematLinku(*n), false);
 
         // Painting: two layers per page that draws anything, then one small page per code field.
+        // The layer under the pictures first, while they decode; the one above needs them done
+        // (a photo that fails to decode loses its frame and link).
         const CzcionkiPdf cz = czcionkiPdf();
         Nakladka nakladka;
         for (TrescStrony& t : tresc) {
@@ -564,6 +649,19 @@ QByteArray bajtyPdfWypalonego(const DaneWypalania& d, PamiecZdjecPdf& pamiec)
                 continue;
             t.warstwaPod = nakladka.strona(t.s.W, t.s.H);
             malujWarstwePod(nakladka.p(), t, d, cz);
+        }
+        if (dekodowanie)
+            dekodowanie->dokoncz();
+        for (TrescStrony& t : tresc) {
+            for (qsizetype i = t.miniatury.size() - 1; i >= 0; --i) {
+                const auto z = pamiec.zdjecie(t.miniatury[i].potrzeba);
+                if (z)
+                    t.miniatury[i].jpeg = z->jpeg;
+                else
+                    t.miniatury.removeAt(i);
+            }
+            if (!t.rysuje() || t.warstwaPod < 0)
+                continue;
             t.warstwaNad = nakladka.strona(t.s.W, t.s.H);
             malujWarstweNad(nakladka.p(), t);
         }
@@ -600,7 +698,7 @@ QByteArray bajtyPdfWypalonego(const DaneWypalania& d, PamiecZdjecPdf& pamiec)
                     pola.appendItem(w);
                 }
             }
-            if (!t.rysuje())
+            if (!t.rysuje() || t.warstwaPod < 0 || t.warstwaNad < 0)
                 continue;
             std::string rysunek = postawForme(strona, t.s, formaZNakladki(pdf, stronyNakladki, t.warstwaPod));
             for (const Miniatura& m : t.miniatury) {

@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QPair>
 #include <QSet>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -52,22 +54,37 @@ struct ZdjeciePdf {
     double aspect = 1;
 };
 
-// Photos decoded and re-encoded once per file and page angle, for as long as the owner lives
-// (the plan screen, or one command). Safe to use from several threads.
+// Photos decoded and re-encoded once per file, page angle and size, for as long as the owner
+// lives (the plan screen, or one command). Safe to use from several threads.
 class PamiecZdjecPdf {
 public:
-    // The picture for a page turned by `kat` degrees; none when the photo cannot be read.
-    std::optional<ZdjeciePdf> zdjecie(const QString& folder, const QString& nazwa, int kat);
-    // Decodes the missing ones on worker threads, so that the export itself only reads the cache.
-    void przygotuj(const QString& folder, const QList<QPair<QString, int>>& potrzebne);
-    int rozmiar() const;
+    // One picture a page needs: the photo's file, the page's rotation and the longest side in
+    // pixels it is decoded to (bokZdjeciaPdf).
+    struct Potrzeba {
+        QString sciezka;
+        int kat = 0;
+        int bok = 0;
+    };
+
+    // The photo's size as shown (its EXIF orientation applied), from its header alone; none when
+    // it is not a readable image. Kept.
+    std::optional<QSize> rozmiar(const QString& sciezka);
+    // The picture, decoded now unless kept; none when the photo cannot be decoded.
+    std::optional<ZdjeciePdf> zdjecie(const Potrzeba& p);
+    int liczba() const;
 
 private:
-    std::optional<ZdjeciePdf> baza(const QString& sciezka);
     mutable QMutex blokada_;
-    QHash<QString, std::optional<ZdjeciePdf>> bazowe_;
-    QHash<QPair<QString, int>, std::optional<ZdjeciePdf>> obrocone_;
+    QHash<QString, std::optional<QSize>> rozmiary_;
+    QHash<QString, std::optional<ZdjeciePdf>> zdjecia_;
 };
+
+// Pixels per point a photo gets on the page: 300 dots per inch.
+inline constexpr double kPikseliNaPunktZdjecia = 300.0 / 72.0;
+// The longest side in pixels the picture is decoded to when it fills `obraz` (points): enough for
+// 300 dpi there, at most the photo's own and at most kBokMiniatury. The decoder scales by
+// 1/2, 1/4 or 1/8 on the way, so a small thumbnail of a large photo decodes far less.
+int bokZdjeciaPdf(const QSizeF& obraz, const QSize& zdjecie);
 
 // The file to start from: the clean base copy, else the untouched ".bak", else the plan itself.
 QString baseForSave(const QString& pdfPath);

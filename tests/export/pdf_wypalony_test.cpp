@@ -223,6 +223,52 @@ TEST(ZnakiEksportu, TekstNotatkiINazwyPol)
     EXPECT_EQ(nazwy[2].value(0).nazwa, QStringLiteral("OOG_001_p4"));
 }
 
+TEST(ZdjeciaEksportu, BokDekodowaniaWedlugRozmiaruNaStronie)
+{
+    struct Przypadek {
+        QSizeF obraz;    // points on the page
+        QSize zdjecie;   // pixels as shown
+        int bok;
+    };
+    const Przypadek przypadki[] = {
+        {{120, 90}, {4000, 3000}, 500},     // the default size: 300 dpi is an eighth of 12 MP
+        {{180, 135}, {4000, 3000}, 750},    // the largest size
+        {{30, 22.5}, {4000, 3000}, 125},
+        {{120, 160}, {3000, 4000}, 667},    // upright: its height is the long side
+        {{400, 300}, {4000, 3000}, 800},    // never above the screen's thumbnails
+        {{120, 90}, {400, 300}, 400},       // never above the photo itself
+        {{0, 0}, {4000, 3000}, 1},
+    };
+    for (const Przypadek& p : przypadki)
+        EXPECT_EQ(bokZdjeciaPdf(p.obraz, p.zdjecie), p.bok) << p.obraz.width() << "x" << p.obraz.height();
+}
+
+TEST(ZdjeciaEksportu, RozmiarZNaglowkaIZdjecieWPamieci)
+{
+    ensureQtGuiApp();
+    FolderEksportu f;
+    f.zdjecie(QStringLiteral("a.jpg"), 1600, 1200, QColor(0, 90, 200));
+    f.zapisz(QStringLiteral("zalaczniki/zepsute.jpg"), "nie obraz");
+    PamiecZdjecPdf pamiec;
+    const QString a = f.sciezka(QStringLiteral("zalaczniki/a.jpg"));
+    EXPECT_EQ(pamiec.rozmiar(a), QSize(1600, 1200));
+    EXPECT_EQ(pamiec.rozmiar(f.sciezka(QStringLiteral("zalaczniki/zepsute.jpg"))), std::nullopt);
+    EXPECT_EQ(pamiec.rozmiar(f.sciezka(QStringLiteral("zalaczniki/brak.jpg"))), std::nullopt);
+    // Decoded to the side asked for, turned against the page, kept per file, angle and side.
+    const auto prosto = pamiec.zdjecie({a, 0, 200});
+    ASSERT_TRUE(prosto);
+    EXPECT_EQ(QImage::fromData(prosto->jpeg).size(), QSize(200, 150));
+    const auto bokiem = pamiec.zdjecie({a, 90, 200});
+    ASSERT_TRUE(bokiem);
+    EXPECT_EQ(QImage::fromData(bokiem->jpeg).size(), QSize(150, 200));
+    EXPECT_DOUBLE_EQ(bokiem->aspect, 0.75);
+    EXPECT_EQ(pamiec.zdjecie({a, 0, 800})->jpeg.size() > prosto->jpeg.size(), true);
+    EXPECT_EQ(pamiec.liczba(), 3);
+    EXPECT_EQ(pamiec.zdjecie({a, 0, 200})->jpeg, prosto->jpeg);
+    EXPECT_EQ(pamiec.liczba(), 3);
+    EXPECT_FALSE(pamiec.zdjecie({f.sciezka(QStringLiteral("zalaczniki/zepsute.jpg")), 0, 200}));
+}
+
 TEST_F(Wypalony, ZawartoscDlaNiezaleznychCzytnikow)
 {
     const auto przed = f.sumy();
