@@ -1,6 +1,7 @@
 // Room import from a heavy drawing (500 labelled rooms on an A0 sheet with 200,000 other path
 // segments) side by side with pdftotext on the same file: time ratio (medians of five turns) and
-// peak memory, each side in its own child process, in one run.
+// peak memory, each side in its own child process, in one run. Memory is given twice: a first
+// import in a fresh process (code pages included) and one after an import of the sample plan.
 #include "app/drawing/pdf_dokument.h"
 #include "app/drawing/pomieszczenia_import.h"
 
@@ -26,10 +27,26 @@ namespace {
 
 constexpr std::size_t kPomieszczen = 500;
 
+// Read as the command reads it: the size first, then the bytes into a string of exactly that size.
 std::string wczytajPlik(const fs::path& p)
 {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    std::string bajty(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(bajty.data(), static_cast<std::streamsize>(bajty.size()));
+    return bajty;
+}
+
+// A line of /proc/self/status in MiB ("VmHWM", "VmRSS").
+double statusMB(const char* klucz)
+{
+    std::ifstream in("/proc/self/status");
+    std::string linia;
+    const std::string szukany = std::string(klucz) + ':';
+    while (std::getline(in, linia))
+        if (linia.rfind(szukany, 0) == 0)
+            return std::stod(linia.substr(szukany.size())) / 1024.0;
+    return -1;
 }
 
 struct Wynik {
@@ -37,15 +54,28 @@ struct Wynik {
     double procesor = 0;
     double szczytMB = 0;
     bool dobry = false;
+    double dodanaMB = -1;  // what the child reported through the pipe, when it does
 };
 
+// Runs `dzialanie` in a child process; it gets the write end of a pipe for one number it may
+// report, and returns the exit code.
 template <typename F>
 Wynik wDziecku(F&& dzialanie)
 {
+    int rura[2];
+    if (pipe(rura) != 0)
+        return {};
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
-    if (pid == 0)
-        _exit(dzialanie());
+    if (pid == 0) {
+        close(rura[0]);
+        _exit(dzialanie(rura[1]));
+    }
+    close(rura[1]);
+    double zgloszona = -1;
+    if (pid > 0 && read(rura[0], &zgloszona, sizeof zgloszona) != static_cast<ssize_t>(sizeof zgloszona))
+        zgloszona = -1;
+    close(rura[0]);
     int status = 0;
     rusage uzycie{};
     if (pid < 0 || wait4(pid, &status, 0, &uzycie) != pid)
@@ -53,7 +83,25 @@ Wynik wDziecku(F&& dzialanie)
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const auto sek = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return {s, sek(uzycie.ru_utime) + sek(uzycie.ru_stime), static_cast<double>(uzycie.ru_maxrss) / 1024.0,
-            WIFEXITED(status) && WEXITSTATUS(status) == 0};
+            WIFEXITED(status) && WEXITSTATUS(status) == 0, zgloszona};
+}
+
+// What one import adds to a program that has imported before. A child's first import also brings
+// in the pages of code and library data it runs for the first time (several MiB that every running
+// program shares and keeps): the sample plan is imported first, the peak resident size is reset
+// (clear_refs 5), and the heavy drawing's peak is taken above the size before it.
+int importPoRozgrzaniu(const fs::path& p, int rura)
+{
+    const fs::path probka = fs::path(KELVARO_SOURCE_DIR) / "samples" / "Biurowiec" / "Rzut parteru.pdf";
+    if (importujPomieszczenia(wczytajPlik(probka)).pomieszczenia.empty())
+        return 2;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double przed = statusMB("VmRSS");
+    const ImportPomieszczen w = importujPomieszczenia(wczytajPlik(p));
+    const double dodana = statusMB("VmHWM") - przed;
+    if (write(rura, &dodana, sizeof dodana) != static_cast<ssize_t>(sizeof dodana))
+        return 3;
+    return w.pomieszczenia.size() == kPomieszczen && w.skala ? 0 : 1;
 }
 
 // The largest stream of the file once decoded: the memory figure allows one of them besides the file.
@@ -77,18 +125,19 @@ void importObokPdftotext(benchmark::State& state)
     // Turns alternate between the two sides, so that a busy moment of a shared machine falls on
     // both; the first turn is kept apart (the file just written, nothing of either side warm).
     Wynik jalowy;
-    std::vector<Wynik> nasze, obce;
+    std::vector<Wynik> nasze, obce, poRozgrzaniu;
     for (auto _ : state) {
-        jalowy = wDziecku([] { return 0; });
-        nasze.push_back(wDziecku([&] {
+        jalowy = wDziecku([](int) { return 0; });
+        nasze.push_back(wDziecku([&](int) {
             const ImportPomieszczen w = importujPomieszczenia(wczytajPlik(p));
             return w.pomieszczenia.size() == kPomieszczen && w.skala ? 0 : 1;
         }));
-        obce.push_back(wDziecku([&] {
+        obce.push_back(wDziecku([&](int) {
             execlp("pdftotext", "pdftotext", "-q", p.c_str(), "/dev/null", static_cast<char*>(nullptr));
             return 127;
         }));
         state.SetIterationTime(nasze.back().sekundy);
+        poRozgrzaniu.push_back(wDziecku([&](int rura) { return importPoRozgrzaniu(p, rura); }));
     }
     const auto mediana = [](std::vector<Wynik> v, double Wynik::*pole) {
         std::sort(v.begin(), v.end(), [&](const Wynik& a, const Wynik& b) { return a.*pole < b.*pole; });
@@ -113,8 +162,16 @@ void importObokPdftotext(benchmark::State& state)
     state.counters["cel_stosunek"] = 1.0;
     state.counters["szczyt_MB"] = nasz.szczytMB;
     state.counters["pdftotext_MB"] = obcy.szczytMB;
-    // What the import itself added over a child that does nothing.
+    // What the import itself added over a child that does nothing: the first import in a process,
+    // code pages included, and an import after one on the sample plan.
     state.counters["ponad_jalowy_MB"] = nasz.szczytMB - jalowy.szczytMB;
+    const bool rozgrzaneDobrze =
+        std::all_of(poRozgrzaniu.begin(), poRozgrzaniu.end(), [](const Wynik& w) { return w.dobry && w.dodanaMB >= 0; });
+    state.counters["po_rozgrzaniu_MB"] =
+        rozgrzaneDobrze ? std::max_element(poRozgrzaniu.begin(), poRozgrzaniu.end(), [](const Wynik& a, const Wynik& b) {
+                              return a.dodanaMB < b.dodanaMB;
+                          })->dodanaMB
+                        : -1;
     state.counters["cel_MB"] = 2 * plikMB + strumienMB;
     state.counters["plik_MB"] = plikMB;
 }
