@@ -11,6 +11,7 @@
 #include <limits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -386,7 +387,7 @@ void ObrazPokoi::rysujWszystko(EtykietyPomieszczen& etykiety, GeometrieObrysow& 
     const QRect cale(QPoint(0, 0), okno_.size());
     Malarz m{u_.uklad, u_.skalaPtNaMetr, u_.dpr, etykiety, geometrie};
     for (int i = 0; i < pokoje_.size(); ++i) {
-        const Pomieszczenie& pokoj = pokoje_[i];
+        const Pomieszczenie& pokoj = std::as_const(pokoje_)[i];
         if (!naStronie(pokoj, u_.strona))
             continue;
         const Wspolrzedne& pts = stan_.pts(pokoj);
@@ -435,7 +436,7 @@ bool ObrazPokoi::uaktualnij(const QList<Pomieszczenie>& pokoje, const StanPokoi&
             poprzedni = k;
             zostal[size_t(k)] = 1;
             const Wpis& w = wpisy_[size_t(k)];
-            const Pomieszczenie& byl = pokoje_[w.indeks];
+            const Pomieszczenie& byl = std::as_const(pokoje_)[w.indeks];
             teSameSciany = byl.rgb == pokoj.rgb && w.swieci == swieci && stan_.pts(byl) == pts;
             if (teSameSciany && byl == pokoj) {
                 nowe.push_back({pokoj.id, i, w.obrys, w.etykieta, swieci});
@@ -498,7 +499,7 @@ bool ObrazPokoi::uaktualnij(const QList<Pomieszczenie>& pokoje, const StanPokoi&
         const bool etykieta = region.intersects(wObrazie(w.etykieta, u_.dpr, okno_.topLeft()));
         if (!sciany && !etykieta)
             continue;
-        const Pomieszczenie& pokoj = pokoje_[w.indeks];
+        const Pomieszczenie& pokoj = std::as_const(pokoje_)[w.indeks];
         const Wspolrzedne& pts = stan_.pts(pokoj);
         PokojNaStronie r = polozenie(pokoj, pts, w.swieci, m);
         dodajEtykiete(r, pokoj, m);

@@ -1,9 +1,10 @@
 // The pen at plan scale. On the plan screen with the large plan (3,000 strokes, 2,000 notes on
 // the page): the time from a pointer move to the end of the frame that shows the new segment, a
 // free-hand stroke of 2,000 points with the points stored counted against the events sent, and a
-// burst of 50 strokes in 10 s with the workbook writes counted and the plan JSON save timed per
-// stroke. A page with 20,000 strokes: the ink layer alone and the whole page view, at fit-width
-// and at 400 %, every frame a sample, and the frames after zoom steps with the time back to sharp.
+// burst of 50 strokes in 10 s with the workbook writes counted, the plan JSON save timed per
+// stroke and the time from lifting the pen to the frame with the stroke's last segment. A page
+// with 20,000 strokes: the ink layer alone and the whole page view, at fit-width and at 400 %,
+// every frame a sample, and the frames after zoom steps with the time back to sharp.
 // Targets: p99 frame and ink latency <= 16 ms; one workbook write ~1.2 s after the last stroke;
 // the JSON save after a stroke < 16 ms (the large plan's save target).
 #include "app/plan/plan_json.h"
@@ -135,6 +136,18 @@ void wpiszKlatki(benchmark::State& state, const std::vector<double>& sciana, con
 
 // ---- the ink layer alone ----
 
+// Paints frames, taking each picture the worker finishes, until the strokes are sharp (a page
+// of many strokes gets a coarse picture first).
+template <typename F>
+void doOstrej(InkPainter& warstwa, F&& klatka)
+{
+    klatka();
+    for (int i = 0; i < 10 && !warstwa.ostry(); ++i) {
+        warstwa.czekaj();
+        klatka();
+    }
+}
+
 class PlanKresek : public PlanPisaka {
 public:
     QList<Stroke> lista;
@@ -179,10 +192,8 @@ void warstwaKresek(benchmark::State& state, double mnoznik, bool bezObrazu = fal
         warstwa.rysuj(p, 1, u);
         ++krok;
     };
-    if (mnoznik > 1) {
-        klatka(UkladStrony(kSzer, kWys, 0, doSzerokosci));
-        warstwa.czekaj();
-    }
+    if (mnoznik > 1)
+        doOstrej(warstwa, [&] { klatka(UkladStrony(kSzer, kWys, 0, doSzerokosci)); });
     QElapsedTimer t;
     t.start();
     klatka(uklad);
@@ -247,8 +258,7 @@ void BM_WarstwaKresek20000KrokiZoomu(benchmark::State& state)
         p.translate(-std::max(0.0, kSzer * skala / 2 - ekran.width() / 2.0), -std::max(0.0, kWys * skala / 2 - ekran.height() / 2.0));
         warstwa.rysuj(p, 1, u);
     };
-    klatka(doSzerokosci);
-    warstwa.czekaj();
+    doOstrej(warstwa, [&] { klatka(doSzerokosci); });
     std::vector<double> wszystkie, pierwsze, doOstrej;
     int krok = 0;
     for (auto _ : state) {
@@ -300,15 +310,24 @@ public:
     }
 };
 
-// Paint events that reached the viewport.
+// Paint events that reached the viewport, and when the last one ended: the paint is delivered
+// from here, through the view's own handling, to be timed.
 class LicznikKlatek : public QObject {
 public:
     int klatek = 0;
-    bool eventFilter(QObject*, QEvent* e) override
+    QElapsedTimer zegar;
+    qint64 koniecNs = 0;
+    LicznikKlatek() { zegar.start(); }
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
-            ++klatek;
-        return false;
+        if (e->type() != QEvent::Paint)
+            return false;
+        ++klatek;
+        o->removeEventFilter(this);
+        QCoreApplication::sendEvent(o, e);
+        o->installEventFilter(this);
+        koniecNs = zegar.nsecsElapsed();
+        return true;
     }
 };
 
@@ -474,7 +493,7 @@ void BM_Seria50Kresek(benchmark::State& state)
             e.zapisyStart->kiedy.clear();
             int zapisowJson = 0;
             auto pol = QObject::connect(&sesja, &SesjaPlanu::zapisanoJson, [&] { ++zapisowJson; });
-            std::vector<double> puszczenie;
+            std::vector<double> puszczenie, doKlatki;
             const int przed = int(kreskiPlanu(e).size());
             QElapsedTimer seria;
             seria.start();
@@ -487,8 +506,13 @@ void BM_Seria50Kresek(benchmark::State& state)
                     QTest::mouseMove(e.vp(), a + QPoint(k * 4, (k % 2) * 3));
                 QElapsedTimer t;
                 t.start();
+                const int klatekPrzed = e.klatki.klatek;
+                const qint64 startNs = e.klatki.zegar.nsecsElapsed();
                 QTest::mouseRelease(e.vp(), Qt::LeftButton, {}, a + QPoint(36, 3));
                 puszczenie.push_back(double(t.nsecsElapsed()) / 1e6);
+                // The frame with the stroke's last segment, whenever it comes.
+                e.czekajNaKlatke(klatekPrzed);
+                doKlatki.push_back(double(e.klatki.koniecNs - startNs) / 1e6);
                 ostatnia = e.zapisy->zegar.elapsed();
                 if (ostatniaStart > 0)
                     najdluzszaPrzerwa = std::max(najdluzszaPrzerwa, e.zapisyStart->zegar.elapsed() - ostatniaStart);
@@ -515,9 +539,12 @@ void BM_Seria50Kresek(benchmark::State& state)
             state.counters["pierwszy_zapis_po_starcie_serii_s"] =
                 e.zapisyStart->kiedy.empty() ? -1 : double(e.zapisyStart->kiedy.front() - startSerii) / 1000.0;
             state.counters["zapisow_json"] = zapisowJson;
-            // Lifting the pen runs the stroke's command and its JSON save on the UI thread.
+            // Lifting the pen runs the stroke's command and its JSON save on the UI thread; the
+            // frame with the last segment comes before them.
             state.counters["puszczenie_z_zapisem_json_p99_ms"] = p99(puszczenie);
             state.counters["puszczenie_z_zapisem_json_srednia_ms"] = srednia(puszczenie);
+            state.counters["puszczenie_do_klatki_p99_ms"] = p99(doKlatki);
+            state.counters["puszczenie_do_klatki_srednia_ms"] = srednia(doKlatki);
             state.counters["cel_json_ms"] = 16;
         }
     });

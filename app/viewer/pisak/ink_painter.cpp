@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <limits>
 
 QColor kolorArgb(qint64 argb)
@@ -227,14 +228,14 @@ bool UstawieniaObrazuKresek::rowneProczSkali(const UstawieniaObrazuKresek& u) co
 }
 
 ObrazKresek ObrazKresek::narysuj(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u,
-                                 QRect okno, GeometrieKresek& geometrie)
+                                 QRect okno, GeometrieKresek& geometrie, const std::atomic<bool>* porzuc)
 {
     ObrazKresek o;
     o.u_ = u;
     o.okno_ = okno;
     o.kreski_ = kreski;
     o.pominiete_ = pominiete;
-    o.rysujWszystko(geometrie);
+    o.rysujWszystko(geometrie, porzuc);
     return o;
 }
 
@@ -244,7 +245,7 @@ QRectF ObrazKresek::miejsce(double skala) const
     return QRectF(okno_.x() * k, okno_.y() * k, okno_.width() * k, okno_.height() * k);
 }
 
-void ObrazKresek::rysujWszystko(GeometrieKresek& geometrie)
+void ObrazKresek::rysujWszystko(GeometrieKresek& geometrie, const std::atomic<bool>* porzuc)
 {
     obraz_ = QImage(okno_.size(), QImage::Format_ARGB32_Premultiplied);
     obraz_.setDevicePixelRatio(u_.dpr);
@@ -255,9 +256,13 @@ void ObrazKresek::rysujWszystko(GeometrieKresek& geometrie)
     const QRect cale(QPoint(0, 0), okno_.size());
     Pedzel d(u_.uklad, u_.czcionka, geometrie);
     for (int i = 0; i < kreski_.size(); ++i) {
-        const Stroke& s = kreski_[i];
+        const Stroke& s = std::as_const(kreski_)[i];
         if (!doObrazu(s, u_.strona, pominiete_))
             continue;
+        if (porzuc && porzuc->load(std::memory_order_relaxed)) {
+            przerwany_ = true;
+            return;
+        }
         const KreskaNaStronie r = polozenie(s, s.pts, false, d);
         if (wObrazie(r.zasieg, u_.dpr, okno_.topLeft()).intersects(cale))
             malujKreske(q, s, r, false, d);
@@ -296,7 +301,7 @@ bool ObrazKresek::uaktualnij(const QList<Stroke>& kreski, const QSet<int64_t>& p
             poprzedni = k;
             zostal[size_t(k)] = 1;
             const Wpis& w = wpisy_[size_t(k)];
-            if (takaSama(kreski_[w.indeks], s)) {
+            if (takaSama(std::as_const(kreski_)[w.indeks], s)) {
                 nowe.push_back({s.id, i, w.zasieg});
                 continue;
             }
@@ -346,7 +351,7 @@ bool ObrazKresek::uaktualnij(const QList<Stroke>& kreski, const QSet<int64_t>& p
     for (const Wpis& w : wpisy_) {
         if (!region.intersects(wObrazie(w.zasieg, u_.dpr, okno_.topLeft())))
             continue;
-        const Stroke& s = kreski_[w.indeks];
+        const Stroke& s = std::as_const(kreski_)[w.indeks];
         malujKreske(q, s, polozenie(s, s.pts, false, d), false, d);
     }
     return true;
@@ -354,8 +359,8 @@ bool ObrazKresek::uaktualnij(const QList<Stroke>& kreski, const QSet<int64_t>& p
 
 // ---- the layer ----
 
-QRectF InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& kreski, const QSet<int64_t>& pominiete,
-                                UstawieniaObrazuKresek u, const QRectF& widoczne)
+InkPainter::Pokrycie InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& kreski, const QSet<int64_t>& pominiete,
+                                              UstawieniaObrazuKresek u, const QRectF& widoczne)
 {
     const std::optional<QSize> piksele = pikseleObrazuStrony(p, u.uklad, std::numeric_limits<qint64>::max());
     if (bezObrazow || !piksele)
@@ -376,9 +381,9 @@ QRectF InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& kreski, const 
         p.drawImage(pokryte.topLeft(), it->obraz.obraz());
         // Panned towards the window's edge: the next window is drawn meanwhile.
         if (!gleboko(it->obraz.okno(), widac, strona))
-            zamow(kreski, pominiete, u, *okno);
+            zamow(kreski, pominiete, u, *okno, widac);
         it->uzyty = klatka_;
-        return pokryte;
+        return {pokryte};
     }
 
     // A new zoom, or panned out of the window: a picture drawn for another one stands in,
@@ -405,38 +410,74 @@ QRectF InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& kreski, const 
         const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
         rysujZastepczy(p, pokryte, zastepczy->obraz.obraz());
         zastepczy->uzyty = klatka_;
-        zamow(kreski, pominiete, u, *okno);
+        zamow(kreski, pominiete, u, *okno, widac);
         ostry_ = false;
-        return pokryte;
+        return {pokryte};
+    }
+    // Nothing to stand in: the page's first frame, or its pictures let go. A page of many points
+    // is left to the worker, coarse first; the strokes show once it is there.
+    qint64 punkty = 0;
+    for (const Stroke& s : kreski)
+        if (s.page == u.strona)
+            punkty += qint64(s.pts.size() / 2);
+    if (punkty > kMaksPunktowOdRazu) {
+        zamowZgrubny(kreski, pominiete, u);
+        ostry_ = false;
+        return {{}, true};
     }
     if (!calaStrona) {
         // Deep in a page with nothing to stand in: what is on screen is painted directly, a
         // fraction of the window, while the worker draws the window.
-        zamow(kreski, pominiete, u, *okno);
+        zamow(kreski, pominiete, u, *okno, widac);
         return {};
     }
     it = obrazy_.insert(u.strona, Obraz{ObrazKresek::narysuj(kreski, pominiete, u, *okno, *geometrie_), klatka_});
     ograniczObrazy(obrazy_, u.strona, kMaksPikseliObrazu);
     const QRectF pokryte = it->obraz.miejsce(u.uklad.skala);
     p.drawImage(pokryte.topLeft(), it->obraz.obraz());
-    return pokryte;
+    return {pokryte};
 }
 
-void InkPainter::zamow(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u, QRect okno)
+void InkPainter::zamow(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u, QRect okno,
+                       QRect widac, bool zgrubny)
 {
-    // One picture at a time; the paint after it arrives asks for what is wanted by then.
-    if (tlo_.pracuje())
+    // One picture at a time; the paint after it arrives asks for what is wanted by then. One
+    // of a zoom or a place left since is given up at once (a coarse one is soon there anyway).
+    if (tlo_.pracuje()) {
+        if (!zlecony_.zgrubny && !zgrubny && zlecony_.strona == u.strona
+            && (zlecony_.skala != u.uklad.skala || zlecony_.dpr != u.dpr || !zlecony_.okno.contains(widac)))
+            porzuc_->store(true);
         return;
+    }
+    porzuc_ = std::make_shared<std::atomic<bool>>(false);
+    zlecony_ = {u.strona, u.uklad.skala, u.dpr, okno, zgrubny};
     // The worker reads its own copies: the list is shared until the plan changes it; the
     // strokes' geometry is guarded.
-    tlo_.zlec([kreski, pominiete, u, okno, geometrie = geometrie_] {
-        return ObrazKresek::narysuj(kreski, pominiete, u, okno, *geometrie);
+    tlo_.zlec([kreski, pominiete, u, okno, geometrie = geometrie_, porzuc = porzuc_] {
+        return ObrazKresek::narysuj(kreski, pominiete, u, okno, *geometrie, porzuc.get());
     },
               [this](ObrazKresek&& o) { przyjmij(std::move(o)); });
 }
 
+void InkPainter::zamowZgrubny(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u)
+{
+    const double piksele = double(u.piksele.width()) * u.piksele.height();
+    const double k = std::sqrt(std::min(piksele / 16, double(kMaksPikseliZgrubnie)) / piksele);
+    UstawieniaObrazuKresek z = u;
+    z.uklad.skala = u.uklad.skala * k;
+    z.piksele = QSize(std::max(1, int(std::ceil(z.uklad.szer * z.uklad.skala * z.dpr))),
+                      std::max(1, int(std::ceil(z.uklad.wys * z.uklad.skala * z.dpr))));
+    const QRect cala(QPoint(0, 0), z.piksele);
+    zamow(kreski, pominiete, z, cala, cala, true);
+}
+
 void InkPainter::przyjmij(ObrazKresek&& o)
 {
+    if (o.przerwany()) {
+        if (odswiez)
+            odswiez();
+        return;
+    }
     const UstawieniaObrazuKresek u = o.ustawienia();
     const QSize strona = u.piksele;
     QHash<int, Obraz>& moje = o.okno().size() == strona ? obrazy_ : okna_;
@@ -483,11 +524,13 @@ void InkPainter::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
             pominiete.insert(*id);
     Pedzel d(uklad, p.font(), *geometrie_);
     if (!widoczne.isEmpty()) {
-        const QRectF pokryte =
+        const Pokrycie z =
             rysujZObrazu(p, kreski, pominiete, UstawieniaObrazuKresek{strona, uklad, dpr, p.font(), {}}, widoczne);
+        const QRectF& pokryte = z.pokryte;
         // What the picture did not cover is painted directly.
-        const QRegion reszta = pokryte.isEmpty() ? QRegion(widoczne.toAlignedRect())
-                                                 : QRegion(widoczne.toAlignedRect()) - QRegion(pokryte.toAlignedRect());
+        const QRegion reszta = z.czekaj            ? QRegion()
+                               : pokryte.isEmpty() ? QRegion(widoczne.toAlignedRect())
+                                                   : QRegion(widoczne.toAlignedRect()) - QRegion(pokryte.toAlignedRect());
         if (!reszta.isEmpty()) {
             p.save();
             if (!pokryte.isEmpty())

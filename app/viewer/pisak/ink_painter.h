@@ -20,6 +20,7 @@
 #include <QRectF>
 #include <QSet>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,8 +64,11 @@ struct UstawieniaObrazuKresek {
 // after, is painted again, exactly as the whole would be.
 class ObrazKresek {
 public:
+    // `porzuc`, when given and set meanwhile (from another thread), stops the drawing: the
+    // picture is then `przerwany` and must not be shown.
     static ObrazKresek narysuj(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete,
-                               const UstawieniaObrazuKresek& u, QRect okno, GeometrieKresek& geometrie);
+                               const UstawieniaObrazuKresek& u, QRect okno, GeometrieKresek& geometrie,
+                               const std::atomic<bool>* porzuc = nullptr);
     // Brings the picture up to date; true when anything was painted.
     bool uaktualnij(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, GeometrieKresek& geometrie);
 
@@ -74,6 +78,7 @@ public:
     QRect okno() const { return okno_; }
     const UstawieniaObrazuKresek& ustawienia() const { return u_; }
     qint64 piksele() const { return qint64(obraz_.width()) * obraz_.height(); }
+    bool przerwany() const { return przerwany_; }
 
     // Above this many strokes changed at once, or this share of the picture, it is drawn anew.
     static constexpr int kMaksZmian = 256;
@@ -85,9 +90,10 @@ private:
         int indeks = 0;  // into kreski_
         QRectF zasieg;   // what the stroke and its label may paint, in page pixels
     };
-    void rysujWszystko(GeometrieKresek& geometrie);
+    void rysujWszystko(GeometrieKresek& geometrie, const std::atomic<bool>* porzuc = nullptr);
 
     QImage obraz_;
+    bool przerwany_ = false;
     UstawieniaObrazuKresek u_;
     QRect okno_;
     QList<Stroke> kreski_;  // the list drawn, held: any change of the plan's moves it elsewhere
@@ -114,6 +120,11 @@ public:
     // a screen larger than that is painted directly.
     static constexpr qint64 kMaksPikseliObrazu = 10'000'000;
     static constexpr qint64 kMaksPikseliOkna = 6'000'000;
+    // A page with no picture to stand in and more points than this is not drawn on the UI
+    // thread at all: the worker first draws it coarse (a sixteenth of the pixels at most, within
+    // the second limit), which stands in while the sharp picture is drawn.
+    static constexpr qint64 kMaksPunktowOdRazu = 2000;
+    static constexpr qint64 kMaksPikseliZgrubnie = 1'000'000;
     // Without pictures at all: every stroke painted directly, as a document gets them (tests).
     bool bezObrazow = false;
     // True while a page's picture is being drawn away from the UI thread.
@@ -143,11 +154,26 @@ private:
         double skala = 0;
         QRect widac;  // device pixels of the page on screen
     };
-    // Paints the strokes from the page's picture; gives the part of the page (in its pixels as
-    // shown) the picture covered.
-    QRectF rysujZObrazu(QPainter& p, const QList<Stroke>& kreski, const QSet<int64_t>& pominiete,
-                        UstawieniaObrazuKresek u, const QRectF& widoczne);
-    void zamow(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u, QRect okno);
+    // The picture the worker is drawing.
+    struct Zlecony {
+        int strona = 0;
+        double skala = 0;
+        double dpr = 1;
+        QRect okno;
+        bool zgrubny = false;
+    };
+    struct Pokrycie {
+        QRectF pokryte;        // the part of the page (its pixels as shown) the picture covered
+        bool czekaj = false;   // nothing else is painted: the page waits for its coarse picture
+    };
+    // Paints the strokes from the page's picture.
+    Pokrycie rysujZObrazu(QPainter& p, const QList<Stroke>& kreski, const QSet<int64_t>& pominiete,
+                          UstawieniaObrazuKresek u, const QRectF& widoczne);
+    // Orders the picture of `okno` unless the worker is busy; a picture being drawn that no
+    // longer shows what is on screen (`widac`) is given up, and the next paint orders again.
+    void zamow(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u, QRect okno,
+               QRect widac, bool zgrubny = false);
+    void zamowZgrubny(const QList<Stroke>& kreski, const QSet<int64_t>& pominiete, const UstawieniaObrazuKresek& u);
     void przyjmij(ObrazKresek&& o);
 
     const PlanPisaka& plan_;
@@ -160,6 +186,8 @@ private:
     QHash<int, Chciany> chciane_;  // per page, what its last paint showed
     quint64 klatka_ = 0;
     bool ostry_ = true;
+    Zlecony zlecony_;
+    std::shared_ptr<std::atomic<bool>> porzuc_;
     // Declared last: destroyed first, it waits for the worker before the rest goes.
     RysowanieWTle<ObrazKresek> tlo_;
 };

@@ -196,7 +196,10 @@ bool PisakEkranu::zdarzenie(const ZdarzenieStrony& z)
             else if (t.punktowo)
                 pisak_.punktowoPuszczono(z.punkt);
             else {
-                pisak_.inkUpdate(z.punkt);
+                // The last segment is shown before the stroke is stored: storing it writes the
+                // plan's JSON, which would hold that frame back.
+                if (pisak_.inkUpdate(z.punkt))
+                    widok_.viewport()->repaint();
                 pisak_.inkEnd();
             }
         } else if (g == Gest::Czeka && !pisak_.edytowana()) {

@@ -376,6 +376,18 @@ QImage klatkaKresek(InkPainter& w, const KadrKresek& k)
     return img;
 }
 
+// Frames, each after the worker's picture is taken, until the strokes are sharp (at most a
+// coarse picture and the sharp one, and one given up); the last frame.
+QImage doOstrej(InkPainter& w, const KadrKresek& k)
+{
+    QImage img = klatkaKresek(w, k);
+    for (int i = 0; i < 3 && !w.ostry(); ++i) {
+        w.czekaj();
+        img = klatkaKresek(w, k);
+    }
+    return img;
+}
+
 // Pixels where any channel differs by more than `tol`.
 int rozneKreski(const QImage& a, const QImage& b, int tol)
 {
@@ -423,7 +435,9 @@ struct PrzypadekKresek {
     std::vector<KadrKresek> przed;  // painted first, each until sharp
     KadrKresek kadr;                // the frame compared
     std::function<void(FalszywyPlanPisaka&, Pisak&)> zmiana;  // made just before it
-    bool odRazu;  // the very next frame must be sharp (a change, a pan at the same zoom)
+    // The very next frame must be sharp (a change, a pan at the same zoom); a turn or another
+    // device ratio has nothing to stand in, and the page's many points are left to the worker.
+    bool odRazu;
 };
 
 // Whatever the kept pictures went through, a frame once sharp shows what painting every stroke
@@ -442,13 +456,13 @@ TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
     const KadrKresek gleboko{14.0, 0, {-3000, -2000}};
     const auto id = [](FalszywyPlanPisaka& p, int i) { return p.kreski()[i].id; };
     const std::vector<PrzypadekKresek> przypadki = {
-        {"first frame", {}, caly, nullptr, true},
+        {"first frame", {}, caly, nullptr, false},
         {"pan", {caly}, {1.0, 0, {-37, -23}}, nullptr, true},
-        {"quarter turn", {caly}, {1.0, 1, {5, 5}}, nullptr, true},
-        {"half turn and zoom", {caly}, {1.3, 2, {-60, -30}}, nullptr, true},
+        {"quarter turn", {caly}, {1.0, 1, {5, 5}}, nullptr, false},
+        {"half turn and zoom", {caly}, {1.3, 2, {-60, -30}}, nullptr, false},
         {"zoom in", {caly}, {1.37, 0, {-50, -20}}, nullptr, false},
         {"zoom out", {{1.37, 0, {-50, -20}}}, {0.8, 0, {0, 0}}, nullptr, false},
-        {"two device pixels a pixel", {caly}, {1.0, 0, {10, 20}, 2.0}, nullptr, true},
+        {"two device pixels a pixel", {caly}, {1.0, 0, {10, 20}, 2.0}, nullptr, false},
         {"deep zoom, a window of the page", {caly}, gleboko, nullptr, false},
         {"pan inside the window", {caly, gleboko}, {14.0, 0, {-3100, -2050}}, nullptr, true},
         {"pan out of the window", {caly, gleboko}, {14.0, 0, {-6500, -4300}}, nullptr, false},
@@ -490,10 +504,8 @@ TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
         Pisak pisak(plan);
         TrybyWidoku tryby;
         InkPainter w(plan, pisak, tryby);
-        for (const KadrKresek& k : c.przed) {
-            klatkaKresek(w, k);
-            w.czekaj();
-        }
+        for (const KadrKresek& k : c.przed)
+            doOstrej(w, k);
         const QImage przed = klatkaKresek(w, c.kadr);
         if (c.zmiana)
             c.zmiana(plan, pisak);
@@ -502,8 +514,7 @@ TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
             EXPECT_TRUE(w.ostry());
         } else {
             EXPECT_FALSE(w.ostry()) << "a picture of another zoom stands in first";
-            w.czekaj();
-            img = klatkaKresek(w, c.kadr);
+            img = doOstrej(w, c.kadr);
             EXPECT_TRUE(w.ostry());
         }
         InkPainter bez(plan, pisak, tryby);
@@ -516,6 +527,54 @@ TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
         } else if (c.zmiana) {
             EXPECT_GT(rozneKreski(przed, img, 40), 20) << "the change is seen in the next frame";
         }
+    }
+}
+
+// A page's first frame never draws a page of many points on the UI thread: nothing of it is
+// painted until the worker's coarse picture stands in, then its sharp one comes. A page of a
+// few points is there, sharp, at once.
+TEST(InkPainter, FirstFrameOfManyPointsLeftToTheWorkerCoarseFirst)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char a0[] = "pisak_test";
+        static char* argv[] = {a0, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+    const KadrKresek caly{1.0, 0, {10, 20}};
+    QImage biala(640, 480, QImage::Format_ARGB32_Premultiplied);
+    biala.fill(Qt::white);
+    TrybyWidoku tryby;
+    {
+        FalszywyPlanPisaka plan;
+        planKresek(plan);
+        Pisak pisak(plan);
+        InkPainter w(plan, pisak, tryby);
+        EXPECT_TRUE(klatkaKresek(w, caly) == biala) << "nothing painted on the UI thread";
+        EXPECT_FALSE(w.ostry());
+        EXPECT_TRUE(w.pracuje());
+        w.czekaj();
+        const QImage zgrubna = klatkaKresek(w, caly);
+        EXPECT_FALSE(w.ostry()) << "the coarse picture stands in";
+        EXPECT_GT(rozneKreski(zgrubna, biala, 40), 2000) << "and shows the strokes";
+        w.czekaj();
+        const QImage ostra = klatkaKresek(w, caly);
+        EXPECT_TRUE(w.ostry());
+        InkPainter bez(plan, pisak, tryby);
+        bez.bezObrazow = true;
+        EXPECT_LT(rozneKreski(ostra, klatkaKresek(bez, caly), 6), 12);
+    }
+    {
+        FalszywyPlanPisaka plan;
+        plan.dodaj(1, {10, 10, 100, 10, 100, 80, 300, 200}, QStringLiteral("Kabel"));
+        plan.dodaj(1, {40, 300});
+        Pisak pisak(plan);
+        InkPainter w(plan, pisak, tryby);
+        const QImage img = klatkaKresek(w, caly);
+        EXPECT_TRUE(w.ostry());
+        EXPECT_GT(rozneKreski(img, biala, 40), 100);
     }
 }
 
