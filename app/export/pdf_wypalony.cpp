@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextStream>
+#include <QThread>
 #include <QThreadPool>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
@@ -36,6 +37,10 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -49,9 +54,30 @@ struct Miniatura {
     PamiecZdjecPdf::Potrzeba potrzeba;
 };
 
-// The photos decoded on the pool's threads while the export paints everything else; the export's
-// own thread joins in once it needs them, so a pool busy elsewhere (the export itself may run on
-// one of its threads) never leaves it waiting idle. Leaving the scope stops what has not started
+// The photos' own threads, one per core, below the UI thread in priority: decoding fills every
+// core for seconds, and the screen keeps drawing meanwhile (its tiles render on the global pool,
+// which these leave alone).
+QThreadPool& pulaZdjec()
+{
+    static QThreadPool* pula = [] {
+        auto* p = new QThreadPool;
+        p->setThreadPriority(QThread::LowPriority);
+        return p;
+    }();
+    return *pula;
+}
+
+void nizejNizInterfejs()
+{
+#ifdef Q_OS_LINUX
+    // Qt's thread priorities do nothing for ordinary Linux threads; a thread's own nice value
+    // does (it is per thread there). Only threads of the photos' pool get here.
+    ::setpriority(PRIO_PROCESS, 0, 5);
+#endif
+}
+
+// The photos decoded on their pool's threads while the export paints everything else; the
+// export's own thread joins in once it needs them. Leaving the scope stops what has not started
 // and waits for what has.
 class DekodowanieZdjec {
 public:
@@ -59,9 +85,12 @@ public:
     {
         stan_->pamiec = &pamiec;
         stan_->lista = std::move(lista);
-        const qsizetype watki = std::min<qsizetype>(QThreadPool::globalInstance()->maxThreadCount(), stan_->lista.size());
+        const qsizetype watki = std::min<qsizetype>(pulaZdjec().maxThreadCount(), stan_->lista.size());
         for (qsizetype i = 0; i < watki; ++i)
-            zadania_ << QtConcurrent::run([s = stan_] { s->pracuj(); });
+            zadania_ << QtConcurrent::run(&pulaZdjec(), [s = stan_] {
+                nizejNizInterfejs();
+                s->pracuj();
+            });
     }
     ~DekodowanieZdjec()
     {
