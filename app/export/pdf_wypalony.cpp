@@ -67,7 +67,7 @@ QThreadPool& pulaZdjec()
     return *pula;
 }
 
-void nizejNizInterfejs()
+void ustapInterfejsowi()
 {
 #ifdef Q_OS_LINUX
     // Qt's thread priorities do nothing for ordinary Linux threads; a thread's own nice value
@@ -88,7 +88,7 @@ public:
         const qsizetype watki = std::min<qsizetype>(pulaZdjec().maxThreadCount(), stan_->lista.size());
         for (qsizetype i = 0; i < watki; ++i)
             zadania_ << QtConcurrent::run(&pulaZdjec(), [s = stan_] {
-                nizejNizInterfejs();
+                ustapInterfejsowi();
                 s->pracuj();
             });
     }
