@@ -550,22 +550,7 @@ QRectF WarstwaPomieszczen::rysujZObrazu(QPainter& p, const ObrazPomieszczen& o, 
     // A new zoom, or panned out of the window: a picture drawn for another one stands in,
     // scaled like the tiles' preview, while the worker draws it sharp. The one that covers the
     // screen at the nearest zoom is taken.
-    Obraz* zastepczy = nullptr;
-    double najlepszy = 0;
-    for (QHash<int, Obraz>* m : {&obrazy_, &okna_}) {
-        const auto j = m->find(u.strona);
-        if (j == m->end() || !j->obraz.ustawienia().rowneProczSkali(u))
-            continue;
-        const QRectF miejsce = j->obraz.miejsce(u.uklad.skala);
-        if (!miejsce.intersects(widoczne))
-            continue;
-        const double ocena = (miejsce.adjusted(-1, -1, 1, 1).contains(widoczne) ? 100.0 : 0.0) -
-                             std::abs(std::log(j->obraz.ustawienia().uklad.skala / u.uklad.skala));
-        if (!zastepczy || ocena > najlepszy) {
-            zastepczy = &*j;
-            najlepszy = ocena;
-        }
-    }
+    Obraz* zastepczy = zastepczyObraz({&obrazy_, &okna_}, u.strona, u, widoczne);
     if (zastepczy) {
         zastepczy->obraz.uaktualnij(o.pomieszczenia, stan, etykiety_, *geometrie_);
         const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
@@ -609,21 +594,9 @@ void WarstwaPomieszczen::przyjmij(Wynik&& w)
 {
     etykiety_.dolacz(w.etykiety);
     const UstawieniaObrazuPokoi u = w.obraz.ustawienia();
-    const QSize strona = u.piksele;
-    QHash<int, Obraz>& moje = w.obraz.okno().size() == strona ? obrazy_ : okna_;
-    const Chciany c = chciane_.value(u.strona);
-    const auto pasuje = [&](const ObrazPokoi& o) {
-        return o.ustawienia().uklad.skala == c.skala && o.okno().contains(c.widac) && gleboko(o.okno(), c.widac, strona);
-    };
-    // A page whose picture already shows what is wanted now keeps it.
-    auto it = moje.find(u.strona);
-    if (it == moje.end() || !pasuje(it->obraz) || pasuje(w.obraz)) {
-        if (it == moje.end())
-            it = moje.insert(u.strona, Obraz{});
-        it->obraz = std::move(w.obraz);
-        it->uzyty = ++klatka_;
-        ograniczObrazy(moje, u.strona, &moje == &obrazy_ ? kMaksPikseliObrazu : kMaksPikseliOkna);
-    }
+    const bool calaStrona = w.obraz.okno().size() == u.piksele;
+    przyjmijObraz(calaStrona ? obrazy_ : okna_, u.strona, std::move(w.obraz), chciane_.value(u.strona), u.piksele, ++klatka_,
+                  calaStrona ? kMaksPikseliObrazu : kMaksPikseliOkna);
     if (odswiez)
         odswiez();
 }

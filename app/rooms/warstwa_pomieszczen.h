@@ -183,10 +183,6 @@ private:
         ObrazPokoi obraz;
         EtykietyPomieszczen etykiety;
     };
-    struct Chciany {
-        double skala = 0;
-        QRect widac;  // device pixels of the page on screen
-    };
     // Paints the rooms from the page's picture; gives the part of the page (in its pixels as
     // shown) the picture covered.
     QRectF rysujZObrazu(QPainter& p, const ObrazPomieszczen& o, const StanPokoi& stan, UstawieniaObrazuPokoi u,
@@ -198,7 +194,7 @@ private:
     std::shared_ptr<GeometrieObrysow> geometrie_;
     QHash<int, Obraz> obrazy_;  // per page, of the whole page
     QHash<int, Obraz> okna_;    // per page, of a window of it
-    QHash<int, Chciany> chciane_;  // per page, what its last paint showed
+    QHash<int, ChcianyObraz> chciane_;  // per page, what its last paint showed
     quint64 klatka_ = 0;
     bool ostry_ = true;
     // Declared last: destroyed first, it waits for the worker before the rest goes.

@@ -5,10 +5,14 @@
 
 #include "app/viewer/uklad_strony.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <utility>
@@ -55,6 +59,61 @@ void ograniczObrazy(Mapa& obrazy, int strona, qint64 maksPikseli)
             return;
         obrazy.erase(najstarszy);
     }
+}
+
+// For layers that keep a page's picture of the whole page or of a window of it (entries with
+// `obraz` and `uzyty`; `obraz` gives `ustawienia()` with `uklad` and `rowneProczSkali`,
+// `miejsce(skala)` and `okno()`).
+
+// What a page's last paint showed: its zoom and the device pixels of the page on screen.
+struct ChcianyObraz {
+    double skala = 0;
+    QRect widac;
+};
+
+// The picture of another zoom (or place) that best stands in for page `strona` shown with `u`
+// where `widoczne` (the page as shown) is on screen: one that covers the screen, at the zoom
+// nearest to this one; none when no picture of the same page, turn and device ratio meets it.
+template <class Wpis, class Ustawienia>
+Wpis* zastepczyObraz(std::initializer_list<QHash<int, Wpis>*> mapy, int strona, const Ustawienia& u, const QRectF& widoczne)
+{
+    Wpis* zastepczy = nullptr;
+    double najlepszy = 0;
+    for (QHash<int, Wpis>* m : mapy) {
+        const auto j = m->find(strona);
+        if (j == m->end() || !j->obraz.ustawienia().rowneProczSkali(u))
+            continue;
+        const QRectF miejsce = j->obraz.miejsce(u.uklad.skala);
+        if (!miejsce.intersects(widoczne))
+            continue;
+        const double ocena = (miejsce.adjusted(-1, -1, 1, 1).contains(widoczne) ? 100.0 : 0.0) -
+                             std::abs(std::log(j->obraz.ustawienia().uklad.skala / u.uklad.skala));
+        if (!zastepczy || ocena > najlepszy) {
+            zastepczy = &*j;
+            najlepszy = ocena;
+        }
+    }
+    return zastepczy;
+}
+
+// Takes a picture drawn away from the UI thread for page `strona` (of `piksele` as a whole)
+// into `moje`, unless the page's picture there already shows what is wanted (`c`) and the new
+// one does not; the pictures together stay within `maksPikseli`.
+template <class Wpis, class Obraz>
+void przyjmijObraz(QHash<int, Wpis>& moje, int strona, Obraz&& o, const ChcianyObraz& c, QSize piksele, quint64 klatka,
+                   qint64 maksPikseli)
+{
+    const auto pasuje = [&](const auto& k) {
+        return k.ustawienia().uklad.skala == c.skala && k.okno().contains(c.widac) && gleboko(k.okno(), c.widac, piksele);
+    };
+    auto it = moje.find(strona);
+    if (it != moje.end() && pasuje(it->obraz) && !pasuje(o))
+        return;
+    if (it == moje.end())
+        it = moje.insert(strona, Wpis{});
+    it->obraz = std::forward<Obraz>(o);
+    it->uzyty = klatka;
+    ograniczObrazy(moje, strona, maksPikseli);
 }
 
 // One layer's kept pages. `Klucz` is what the picture shows besides the transform; the layer

@@ -389,22 +389,7 @@ InkPainter::Pokrycie InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& 
     // A new zoom, or panned out of the window: a picture drawn for another one stands in,
     // scaled like the tiles' preview, while the worker draws it sharp. The one that covers the
     // screen at the nearest zoom is taken.
-    Obraz* zastepczy = nullptr;
-    double najlepszy = 0;
-    for (QHash<int, Obraz>* m : {&obrazy_, &okna_}) {
-        const auto j = m->find(u.strona);
-        if (j == m->end() || !j->obraz.ustawienia().rowneProczSkali(u))
-            continue;
-        const QRectF miejsce = j->obraz.miejsce(u.uklad.skala);
-        if (!miejsce.intersects(widoczne))
-            continue;
-        const double ocena = (miejsce.adjusted(-1, -1, 1, 1).contains(widoczne) ? 100.0 : 0.0) -
-                             std::abs(std::log(j->obraz.ustawienia().uklad.skala / u.uklad.skala));
-        if (!zastepczy || ocena > najlepszy) {
-            zastepczy = &*j;
-            najlepszy = ocena;
-        }
-    }
+    Obraz* zastepczy = zastepczyObraz({&obrazy_, &okna_}, u.strona, u, widoczne);
     if (zastepczy) {
         zastepczy->obraz.uaktualnij(kreski, pominiete, *geometrie_);
         const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
@@ -479,21 +464,9 @@ void InkPainter::przyjmij(ObrazKresek&& o)
         return;
     }
     const UstawieniaObrazuKresek u = o.ustawienia();
-    const QSize strona = u.piksele;
-    QHash<int, Obraz>& moje = o.okno().size() == strona ? obrazy_ : okna_;
-    const Chciany c = chciane_.value(u.strona);
-    const auto pasuje = [&](const ObrazKresek& k) {
-        return k.ustawienia().uklad.skala == c.skala && k.okno().contains(c.widac) && gleboko(k.okno(), c.widac, strona);
-    };
-    // A page whose picture already shows what is wanted now keeps it.
-    auto it = moje.find(u.strona);
-    if (it == moje.end() || !pasuje(it->obraz) || pasuje(o)) {
-        if (it == moje.end())
-            it = moje.insert(u.strona, Obraz{});
-        it->obraz = std::move(o);
-        it->uzyty = ++klatka_;
-        ograniczObrazy(moje, u.strona, &moje == &obrazy_ ? kMaksPikseliObrazu : kMaksPikseliOkna);
-    }
+    const bool calaStrona = o.okno().size() == u.piksele;
+    przyjmijObraz(calaStrona ? obrazy_ : okna_, u.strona, std::move(o), chciane_.value(u.strona), u.piksele, ++klatka_,
+                  calaStrona ? kMaksPikseliObrazu : kMaksPikseliOkna);
     if (odswiez)
         odswiez();
 }

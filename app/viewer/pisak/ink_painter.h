@@ -150,10 +150,6 @@ private:
         quint64 uzyty = 0;
         qint64 piksele() const { return obraz.piksele(); }
     };
-    struct Chciany {
-        double skala = 0;
-        QRect widac;  // device pixels of the page on screen
-    };
     // The picture the worker is drawing.
     struct Zlecony {
         int strona = 0;
@@ -183,7 +179,7 @@ private:
     std::shared_ptr<GeometrieKresek> geometrie_;
     QHash<int, Obraz> obrazy_;     // per page, of the whole page
     QHash<int, Obraz> okna_;       // per page, of a window of it
-    QHash<int, Chciany> chciane_;  // per page, what its last paint showed
+    QHash<int, ChcianyObraz> chciane_;  // per page, what its last paint showed
     quint64 klatka_ = 0;
     bool ostry_ = true;
     Zlecony zlecony_;

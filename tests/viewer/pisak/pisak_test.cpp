@@ -292,9 +292,8 @@ TEST(Pisak, SkalaZDwochPunktow)
     EXPECT_EQ(k, QStringLiteral("Skalowanie przerwane — skala bez zmian"));
     EXPECT_EQ(s.skalaAnuluj(), QStringLiteral("Skalowanie anulowane"));
 }
-// The ink layer keeps a page's strokes as a picture between frames: after every kind of change
-// it shows what a layer painting the plan afresh shows.
-TEST(InkPainter, KeptPictureFollowsEveryChange)
+// The application the layer paints with (fonts).
+void aplikacja()
 {
     if (!QCoreApplication::instance()) {
         static int argc = 1;
@@ -304,6 +303,13 @@ TEST(InkPainter, KeptPictureFollowsEveryChange)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         new QGuiApplication(argc, argv);
     }
+}
+
+// The ink layer keeps a page's strokes as a picture between frames: after every kind of change
+// it shows what a layer painting the plan afresh shows.
+TEST(InkPainter, KeptPictureFollowsEveryChange)
+{
+    aplikacja();
     FalszywyPlanPisaka plan;
     Pisak pisak(plan);
     TrybyWidoku tryby;
@@ -444,14 +450,7 @@ struct PrzypadekKresek {
 // directly shows.
 TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char a0[] = "pisak_test";
-        static char* argv[] = {a0, nullptr};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    aplikacja();
     const KadrKresek caly{1.0, 0, {10, 20}};
     const KadrKresek gleboko{14.0, 0, {-3000, -2000}};
     const auto id = [](FalszywyPlanPisaka& p, int i) { return p.kreski()[i].id; };
@@ -535,14 +534,7 @@ TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
 // few points is there, sharp, at once.
 TEST(InkPainter, FirstFrameOfManyPointsLeftToTheWorkerCoarseFirst)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char a0[] = "pisak_test";
-        static char* argv[] = {a0, nullptr};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    aplikacja();
     const KadrKresek caly{1.0, 0, {10, 20}};
     QImage biala(640, 480, QImage::Format_ARGB32_Premultiplied);
     biala.fill(Qt::white);
