@@ -340,6 +340,7 @@ struct EkranPlanu {
     std::shared_ptr<LicznikZapisow> zapisy = std::make_shared<LicznikZapisow>();
     LicznikKlatek klatki;
     bool gotowy = false;
+    qint64 tuszOstryPoMs = 0;  // after the page was shown, until the ink was sharp
 
     EkranPlanu(int ileKresek, int ileNotatek)
     {
@@ -358,6 +359,16 @@ struct EkranPlanu {
         WidokStron& v = widok();
         gotowy = QTest::qWaitFor([&] { return strona->stan().wczytany() && v.gotowy(); }, 60000) &&
                  QTest::qWaitFor([&] { return v.wszystkoNarysowane(); }, 120000);
+        // The ink's pictures are drawn away from the UI thread (coarse first): the measures
+        // start once it shows the strokes sharp, with its worker idle.
+        QElapsedTimer doOstrej;
+        doOstrej.start();
+        const InkPainter& tusz = strona->pisak().painter();
+        gotowy = gotowy && QTest::qWaitFor([&] {
+            v.viewport()->repaint();
+            return tusz.ostry() && !tusz.pracuje();
+        }, 120000);
+        tuszOstryPoMs = doOstrej.elapsed();
         v.viewport()->installEventFilter(&klatki);
     }
     ~EkranPlanu()
@@ -599,6 +610,7 @@ void widokKresek(benchmark::State& state, double mnoznik)
         wpiszKlatki(state, sciana, watek);
         state.counters["ostre_klatki"] = double(ostre) / double(std::max<size_t>(1, sciana.size()));
         state.counters["zoom_px_na_pt"] = v.zoom();
+        state.counters["tusz_ostry_po_otwarciu_ms"] = double(e.tuszOstryPoMs);
     });
 }
 
