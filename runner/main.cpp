@@ -40,6 +40,6 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
         });
     }
-    aplikacja.exec();
-    return 0;
+    // The application may end the program with a code of its own (a measurement that failed).
+    return aplikacja.exec();
 }

@@ -7,6 +7,7 @@
 #include "app/home/version.h"
 #include "app/komendy.h"
 #include "app/measure/lux.h"
+#include "app/proba_otwarcia.h"
 #include "engine/engine.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,10 @@ extern "C" Q_DECL_EXPORT void kelvaro_app_main(engine::Engine* engine, const QSt
         wczytajKalibracjeLux();
         Dziennik::info(QStringLiteral("start zakończony — pokazuję listę planów"));
         engine->view()->window()->setWindowTitle(QStringLiteral("Kelvaro"));
-        engine->view()->setRoot(new Home(engine));
+        auto* home = new Home(engine);
+        engine->view()->setRoot(home);
+        // Measuring the opening of a plan from outside.
+        uruchomProbeOtwarcia(*home);
     } catch (const std::exception& e) {
         Dziennik::blad(QStringLiteral("błąd w strefie głównej (start lub UI)"), QString::fromUtf8(e.what()));
     } catch (...) {

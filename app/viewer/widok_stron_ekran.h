@@ -60,6 +60,8 @@ public:
     const StronaPdf* strona(int strona) const;
     // True when every visible tile of the current zoom is in memory.
     bool wszystkoNarysowane() const;
+    // Whether the zoom still follows the view's width (no zoom of the user's own yet).
+    bool dopasowanyDoSzerokosci() const { return doSzerokosci_; }
     // Scale of each page at the last paint, for hit tests of the overlays.
     const QHash<int, double>& skaleStron() const { return skale_; }
 
