@@ -229,9 +229,13 @@ private:
     {
         rozmiary.clear();
         QString blad;
+        // The structure is read once: the catalog check before the renderer, the boxes after it.
+        StrukturaPdf struktura;
+        if (!bajty.isEmpty())
+            struktura = czytajStrukturePdf(bajty);
         if (bajty.isEmpty()) {
             blad = QString::fromUtf16(odmowaRenderera::pusty);
-        } else if (bezKataloguDokumentu(bajty)) {
+        } else if (struktura.bezKatalogu) {
             blad = QString::fromUtf16(odmowaRenderera::bezKatalogu);
         } else {
             bufor = std::make_unique<QBuffer>();
@@ -265,20 +269,14 @@ private:
         }
         QVector<StronaPdf> strony;
         if (blad.isEmpty())
-            strony = geometria(bajty, rozmiary);
+            strony = geometria(struktura.strony, rozmiary);
         wyslij([klucz, strony, blad](RendererKafli* r) { emit r->wczytany(klucz, strony, blad); });
     }
 
     // Boxes and rotations from the document's structure where they agree with what the
     // renderer shows; a page the structure reader cannot explain is taken as drawn from (0, 0).
-    static QVector<StronaPdf> geometria(const QByteArray& bajty, const QVector<QSizeF>& rozmiary)
+    static QVector<StronaPdf> geometria(const QVector<StronaPdf>& z, const QVector<QSizeF>& rozmiary)
     {
-        QVector<StronaPdf> z;
-        try {
-            z = czytajStronyPdf(bajty);
-        } catch (const std::exception&) {
-            z.clear();
-        }
         QVector<StronaPdf> wynik;
         for (int i = 0; i < rozmiary.size(); ++i) {
             const QSizeF r = rozmiary[i];

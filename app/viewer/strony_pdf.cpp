@@ -8,6 +8,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cmath>
+#include <exception>
 
 QSizeF StronaPdf::rozmiar() const
 {
@@ -50,11 +51,9 @@ QVector<LinkPdf> linkiStrony(QPDFPageObjectHelper& strona)
 }
 } // namespace
 
-QVector<StronaPdf> czytajStronyPdf(const QByteArray& pdf)
+namespace {
+QVector<StronaPdf> stronyDokumentu(QPDF& q)
 {
-    QPDF q;
-    q.setSuppressWarnings(true);
-    q.processMemoryFile("plan.pdf", pdf.constData(), static_cast<size_t>(pdf.size()));
     QVector<StronaPdf> wynik;
     for (auto& strona : QPDFPageDocumentHelper(q).getAllPages()) {
         StronaPdf s;
@@ -77,6 +76,40 @@ QVector<StronaPdf> czytajStronyPdf(const QByteArray& pdf)
             // A broken annotation list costs the links, not the page.
         }
         wynik.push_back(std::move(s));
+    }
+    return wynik;
+}
+} // namespace
+
+QVector<StronaPdf> czytajStronyPdf(const QByteArray& pdf)
+{
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("plan.pdf", pdf.constData(), static_cast<size_t>(pdf.size()));
+    return stronyDokumentu(q);
+}
+
+StrukturaPdf czytajStrukturePdf(const QByteArray& pdf)
+{
+    StrukturaPdf wynik;
+    QPDF q;
+    q.setSuppressWarnings(true);
+    try {
+        q.processMemoryFile("plan.pdf", pdf.constData(), static_cast<size_t>(pdf.size()));
+    } catch (const std::exception&) {
+        return wynik;  // unreadable here; the renderer may still repair it
+    }
+    try {
+        wynik.bezKatalogu = !q.getRoot().isDictionary();
+    } catch (const std::exception&) {
+        wynik.bezKatalogu = true;
+    }
+    if (wynik.bezKatalogu)
+        return wynik;
+    try {
+        wynik.strony = stronyDokumentu(q);
+    } catch (const std::exception&) {
+        wynik.strony.clear();
     }
     return wynik;
 }

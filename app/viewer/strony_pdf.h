@@ -28,3 +28,12 @@ struct StronaPdf {
 
 // Every page of `pdf`; throws std::exception when the structure cannot be read at all.
 QVector<StronaPdf> czytajStronyPdf(const QByteArray& pdf);
+
+// What the page view asks of a file's structure before the renderer gets it, from one reading:
+// whether it lacks a document catalog (judged as bezKataloguDokumentu judges) and, when it does
+// not, every page as czytajStronyPdf reads them (none when the structure cannot be read).
+struct StrukturaPdf {
+    bool bezKatalogu = false;
+    QVector<StronaPdf> strony;
+};
+StrukturaPdf czytajStrukturePdf(const QByteArray& pdf);

@@ -17,6 +17,9 @@ is the first run of each program on each file in this call (nothing of it run be
 the operating system's file cache cannot be emptied without root, so a file read just before may
 still be in it. "Warm" is the median of 5 runs taken in turn (Kelvaro, pdftoppm, mutool, ...) after
 that. Ratios are ratios of the medians.
+
+KELVARO_BUILD_PRZED=<another build folder> adds that build's program to the turns (column "przed"),
+for a change measured before and after in the same run.
 """
 import os
 import shutil
@@ -133,6 +136,8 @@ def main():
                 if os.path.exists(os.path.join(corpus, name)):
                     files.append((name, os.path.join(corpus, name)))
         kelvaro = Kelvaro(program, work)
+        przed_dir = os.environ.get("KELVARO_BUILD_PRZED")
+        przed = Kelvaro(os.path.join(przed_dir, "bin", "Kelvaro"), work) if przed_dir else None
         print("okno 1440 x 900 (offscreen), mediana z %d przebiegów na przemian; obciążenie: %s"
               % (RUNS, open("/proc/loadavg").read().strip()))
         header = "%-50s %6s | %8s %8s %8s | %8s %8s %8s %8s | %6s %6s" % (
@@ -151,8 +156,12 @@ def main():
                     "mutool": ["mutool", "draw", "-q", "-r", "%.3f" % dpi, "-o", out + ".ppm", plan, "1"],
                 }
                 cold = {t: timed(cmds[t]) for t in peers}
-                k_times, k_own, times = [], [], {t: [] for t in peers}
+                if przed:
+                    przed.run(plan)
+                k_times, k_own, times, p_times = [], [], {t: [] for t in peers}, []
                 for _ in range(RUNS):
+                    if przed:
+                        p_times.append(przed.run(plan)[0])
                     seen, own, _ = kelvaro.run(plan)
                     k_times.append(seen)
                     k_own.append(own)
@@ -169,7 +178,7 @@ def main():
             print("%-50s %6.1f | %8.0f %8.0f %8.0f | %s %s %s %s | %s %s" % (
                 label[:50], dpi, k_cold, k, statistics.median(k_own),
                 col("pdftoppm", med), col("pdftoppm", cold), col("mutool", med), col("mutool", cold),
-                ratio("pdftoppm"), ratio("mutool")))
+                ratio("pdftoppm"), ratio("mutool")) + (" | przed %6.0f" % statistics.median(p_times) if p_times else ""))
             sys.stdout.flush()
             shutil.rmtree(folder, ignore_errors=True)
         print("K zimny/ciepły: ms od startu procesu do wiersza sondy (pierwszy przebieg / mediana); sonda: "

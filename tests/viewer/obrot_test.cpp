@@ -119,15 +119,27 @@ TEST(KatalogDokumentu, OnlyAFileWithoutACatalogIsKeptFromTheRenderer)
         const char* nazwa;
         QByteArray pdf;
         bool bez;
+        int stron;  // pages the one reading of the structure gives with it
     } przypadki[] = {
-        {"a good plan", pdfStron(2), false},
-        {"catalog is a number", bezKatalogu, true},
-        {"no /Root", bezRoot, true},
-        {"not a PDF at all: left for the renderer to refuse", QByteArray("śmieci"), false},
-        {"empty", QByteArray(), false},
+        {"a good plan", pdfStron(2), false, 2},
+        {"catalog is a number", bezKatalogu, true, 0},
+        {"no /Root", bezRoot, true, 0},
+        {"not a PDF at all: left for the renderer to refuse", QByteArray("śmieci"), false, 0},
+        {"empty", QByteArray(), false, 0},
     };
-    for (const auto& p : przypadki)
+    for (const auto& p : przypadki) {
         EXPECT_EQ(bezKataloguDokumentu(p.pdf), p.bez) << p.nazwa;
+        const StrukturaPdf s = czytajStrukturePdf(p.pdf);
+        EXPECT_EQ(s.bezKatalogu, p.bez) << p.nazwa;
+        ASSERT_EQ(s.strony.size(), p.stron) << p.nazwa;
+        if (p.stron > 0) {
+            const QVector<StronaPdf> osobno = czytajStronyPdf(p.pdf);
+            for (int i = 0; i < p.stron; ++i) {
+                EXPECT_EQ(s.strony[i].pudelko, osobno[i].pudelko) << p.nazwa << " " << i;
+                EXPECT_EQ(s.strony[i].cwierc, osobno[i].cwierc) << p.nazwa << " " << i;
+            }
+        }
+    }
 }
 
 } // namespace
