@@ -109,28 +109,62 @@ double msOdStartuProcesu()
     return static_cast<double>(zegarZapasowy().nsecsElapsed()) / 1e6;
 }
 
+namespace {
+// As a tap on the plan's row; the plan screen is on top when the lock was free.
+void otworzPlan(Home& home, const QString& sciezka)
+{
+    const QFileInfo plik(sciezka);
+    if (!plik.isFile()) {
+        zakoncz("pierwsza strona: nie ma pliku planu\n", 1);
+        return;
+    }
+    WpisPlanu wpis;
+    wpis.nazwa = plik.fileName();
+    wpis.sciezka = plik.absoluteFilePath();
+    home.open(wpis);
+    const engine::Navigator* nav = engine::Navigator::of(&home);
+    auto* widok = nav && nav->top() != &home ? nav->top()->findChild<WidokStron*>() : nullptr;
+    if (!widok) {
+        zakoncz("pierwsza strona: plan nie został otwarty\n", 1);
+        return;
+    }
+    new StrazPierwszejStrony(widok);
+}
+
+// The plan is opened once the list has been painted in the shown window, as a user taps it.
+class CzekanieNaListe : public QObject {
+public:
+    CzekanieNaListe(Home& home, QString sciezka) : QObject(&home), home_(home), sciezka_(std::move(sciezka))
+    {
+        home.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* obiekt, QEvent* e) override
+    {
+        if (obiekt == &home_ && e->type() == QEvent::Paint && !zlecone_) {
+            zlecone_ = true;
+            QTimer::singleShot(0, this, [this] {
+                home_.removeEventFilter(this);
+                otworzPlan(home_, sciezka_);
+            });
+        }
+        return QObject::eventFilter(obiekt, e);
+    }
+
+private:
+    Home& home_;
+    QString sciezka_;
+    bool zlecone_ = false;
+};
+} // namespace
+
 bool uruchomProbeOtwarcia(Home& home)
 {
     const QString sciezka = qEnvironmentVariable("KELVARO_OPEN_PROBE");
     if (sciezka.isEmpty())
         return false;
     zegarZapasowy();
-    const QFileInfo plik(sciezka);
-    if (!plik.isFile()) {
-        QTimer::singleShot(0, [] { zakoncz("pierwsza strona: nie ma pliku planu\n", 1); });
-        return true;
-    }
-    WpisPlanu wpis;
-    wpis.nazwa = plik.fileName();
-    wpis.sciezka = plik.absoluteFilePath();
-    // As a tap on the plan's row; the plan screen is on top when the lock was free.
-    home.open(wpis);
-    const engine::Navigator* nav = engine::Navigator::of(&home);
-    auto* widok = nav && nav->top() != &home ? nav->top()->findChild<WidokStron*>() : nullptr;
-    if (!widok) {
-        QTimer::singleShot(0, [] { zakoncz("pierwsza strona: plan nie został otwarty\n", 1); });
-        return true;
-    }
-    new StrazPierwszejStrony(widok);
+    new CzekanieNaListe(home, sciezka);
     return true;
 }
