@@ -523,15 +523,13 @@ void WarstwaPomieszczen::rysuj(QPainter& p, int strona, const UkladStrony& uklad
 QRectF WarstwaPomieszczen::rysujZObrazu(QPainter& p, const ObrazPomieszczen& o, const StanPokoi& stan,
                                         UstawieniaObrazuPokoi u, const QRectF& widoczne)
 {
-    const std::optional<QSize> piksele = pikseleObrazuStrony(p, u.uklad, std::numeric_limits<qint64>::max());
-    if (bezObrazow || !piksele)
+    const std::optional<MiejsceObrazu> miejsce =
+        bezObrazow ? std::nullopt : miejsceObrazu(p, u.uklad, u.dpr, widoczne, kMaksPikseliObrazu, kMaksPikseliOkna);
+    if (!miejsce)
         return {};
-    const QSize strona = u.piksele = *piksele;
-    const QRect widac = QRectF(widoczne.topLeft() * u.dpr, widoczne.size() * u.dpr).toAlignedRect();
-    const std::optional<QRect> okno = oknoObrazu(strona, widac, kMaksPikseliObrazu, kMaksPikseliOkna);
-    if (!okno)
-        return {};
-    const bool calaStrona = okno->size() == strona;
+    const auto [strona, widac, okno] = *miejsce;
+    u.piksele = strona;
+    const bool calaStrona = okno.size() == strona;
     QHash<int, Obraz>& moje = calaStrona ? obrazy_ : okna_;
     chciane_.insert(u.strona, {u.uklad.skala, widac});
 
@@ -542,7 +540,7 @@ QRectF WarstwaPomieszczen::rysujZObrazu(QPainter& p, const ObrazPomieszczen& o, 
         p.drawImage(pokryte.topLeft(), it->obraz.obraz());
         // Panned towards the window's edge: the next window is drawn meanwhile.
         if (!gleboko(it->obraz.okno(), widac, strona))
-            zamow(o.pomieszczenia, stan, u, *okno);
+            zamow(o.pomieszczenia, stan, u, okno);
         it->uzyty = klatka_;
         return pokryte;
     }
@@ -556,17 +554,17 @@ QRectF WarstwaPomieszczen::rysujZObrazu(QPainter& p, const ObrazPomieszczen& o, 
         const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
         rysujZastepczy(p, pokryte, zastepczy->obraz.obraz());
         zastepczy->uzyty = klatka_;
-        zamow(o.pomieszczenia, stan, u, *okno);
+        zamow(o.pomieszczenia, stan, u, okno);
         ostry_ = false;
         return pokryte;
     }
     if (!calaStrona) {
         // Deep in a page with nothing to stand in: what is on screen is painted directly, a
         // fraction of the window, while the worker draws the window.
-        zamow(o.pomieszczenia, stan, u, *okno);
+        zamow(o.pomieszczenia, stan, u, okno);
         return {};
     }
-    it = obrazy_.insert(u.strona, Obraz{ObrazPokoi::narysuj(o.pomieszczenia, stan, u, *okno, etykiety_, *geometrie_), klatka_});
+    it = obrazy_.insert(u.strona, Obraz{ObrazPokoi::narysuj(o.pomieszczenia, stan, u, okno, etykiety_, *geometrie_), klatka_});
     ograniczObrazy(obrazy_, u.strona, kMaksPikseliObrazu);
     const QRectF pokryte = it->obraz.miejsce(u.uklad.skala);
     p.drawImage(pokryte.topLeft(), it->obraz.obraz());

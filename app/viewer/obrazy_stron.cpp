@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 std::optional<QSize> pikseleObrazuStrony(const QPainter& p, const UkladStrony& u, qint64 maksPikseli)
 {
@@ -51,6 +52,19 @@ std::optional<QRect> oknoObrazu(QSize strona, QRect widac, qint64 maksStrony, qi
             return o;
     }
     return widac;
+}
+
+std::optional<MiejsceObrazu> miejsceObrazu(const QPainter& p, const UkladStrony& u, qreal dpr, const QRectF& widoczne,
+                                           qint64 maksStrony, qint64 maksOkna)
+{
+    const std::optional<QSize> strona = pikseleObrazuStrony(p, u, std::numeric_limits<qint64>::max());
+    if (!strona)
+        return std::nullopt;
+    const QRect widac = QRectF(widoczne.topLeft() * dpr, widoczne.size() * dpr).toAlignedRect();
+    const std::optional<QRect> okno = oknoObrazu(*strona, widac, maksStrony, maksOkna);
+    if (!okno)
+        return std::nullopt;
+    return MiejsceObrazu{*strona, widac, *okno};
 }
 
 bool gleboko(QRect okno, QRect widac, QSize strona)

@@ -34,6 +34,16 @@ void rysujZastepczy(QPainter& p, const QRectF& cel, const QImage& obraz);
 // with as much around it as `maksOkna` allows (up to half a screen each way); none when the
 // screen alone is larger than that.
 std::optional<QRect> oknoObrazu(QSize strona, QRect widac, qint64 maksStrony, qint64 maksOkna);
+// Where a layer's picture of a page stands this frame, in device pixels of the page as shown:
+// the whole page, what is on screen of it (`widoczne` in the page's logical pixels) and the
+// window to draw (`oknoObrazu`); none when the frame cannot use a picture.
+struct MiejsceObrazu {
+    QSize strona;
+    QRect widac;
+    QRect okno;
+};
+std::optional<MiejsceObrazu> miejsceObrazu(const QPainter& p, const UkladStrony& u, qreal dpr, const QRectF& widoczne,
+                                           qint64 maksStrony, qint64 maksOkna);
 // Whether what is on screen lies far enough inside the window for a few more steps of panning.
 bool gleboko(QRect okno, QRect widac, QSize strona);
 // The line of points (x, y pairs) with only the points needed to stay within `tolerancja` of it

@@ -362,15 +362,13 @@ bool ObrazKresek::uaktualnij(const QList<Stroke>& kreski, const QSet<int64_t>& p
 InkPainter::Pokrycie InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& kreski, const QSet<int64_t>& pominiete,
                                               UstawieniaObrazuKresek u, const QRectF& widoczne)
 {
-    const std::optional<QSize> piksele = pikseleObrazuStrony(p, u.uklad, std::numeric_limits<qint64>::max());
-    if (bezObrazow || !piksele)
+    const std::optional<MiejsceObrazu> miejsce =
+        bezObrazow ? std::nullopt : miejsceObrazu(p, u.uklad, u.dpr, widoczne, kMaksPikseliObrazu, kMaksPikseliOkna);
+    if (!miejsce)
         return {};
-    const QSize strona = u.piksele = *piksele;
-    const QRect widac = QRectF(widoczne.topLeft() * u.dpr, widoczne.size() * u.dpr).toAlignedRect();
-    const std::optional<QRect> okno = oknoObrazu(strona, widac, kMaksPikseliObrazu, kMaksPikseliOkna);
-    if (!okno)
-        return {};
-    const bool calaStrona = okno->size() == strona;
+    const auto [strona, widac, okno] = *miejsce;
+    u.piksele = strona;
+    const bool calaStrona = okno.size() == strona;
     QHash<int, Obraz>& moje = calaStrona ? obrazy_ : okna_;
     chciane_.insert(u.strona, {u.uklad.skala, widac});
 
@@ -381,7 +379,7 @@ InkPainter::Pokrycie InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& 
         p.drawImage(pokryte.topLeft(), it->obraz.obraz());
         // Panned towards the window's edge: the next window is drawn meanwhile.
         if (!gleboko(it->obraz.okno(), widac, strona))
-            zamow(kreski, pominiete, u, *okno, widac);
+            zamow(kreski, pominiete, u, okno, widac);
         it->uzyty = klatka_;
         return {pokryte};
     }
@@ -395,7 +393,7 @@ InkPainter::Pokrycie InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& 
         const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
         rysujZastepczy(p, pokryte, zastepczy->obraz.obraz());
         zastepczy->uzyty = klatka_;
-        zamow(kreski, pominiete, u, *okno, widac);
+        zamow(kreski, pominiete, u, okno, widac);
         ostry_ = false;
         return {pokryte};
     }
@@ -413,10 +411,10 @@ InkPainter::Pokrycie InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& 
     if (!calaStrona) {
         // Deep in a page with nothing to stand in: what is on screen is painted directly, a
         // fraction of the window, while the worker draws the window.
-        zamow(kreski, pominiete, u, *okno, widac);
+        zamow(kreski, pominiete, u, okno, widac);
         return {};
     }
-    it = obrazy_.insert(u.strona, Obraz{ObrazKresek::narysuj(kreski, pominiete, u, *okno, *geometrie_), klatka_});
+    it = obrazy_.insert(u.strona, Obraz{ObrazKresek::narysuj(kreski, pominiete, u, okno, *geometrie_), klatka_});
     ograniczObrazy(obrazy_, u.strona, kMaksPikseliObrazu);
     const QRectF pokryte = it->obraz.miejsce(u.uklad.skala);
     p.drawImage(pokryte.topLeft(), it->obraz.obraz());
