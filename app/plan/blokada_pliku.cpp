@@ -192,6 +192,6 @@ QString przygotowanaBlokada(const QString& pdfPath)
 
 } // namespace
 
-BlokadaPlanu::BlokadaPlanu(const QString& pdfPath, int limitMs) : BlokadaPliku(przygotowanaBlokada(pdfPath), limitMs)
+BlokadaPlikuPlanu::BlokadaPlikuPlanu(const QString& pdfPath, int limitMs) : BlokadaPliku(przygotowanaBlokada(pdfPath), limitMs)
 {
 }

@@ -34,7 +34,7 @@ private:
 QString plikBlokadyPlanu(const QString& pdfPath);
 
 // The lock of a plan's JSON file; its folder is made when missing.
-class BlokadaPlanu : public BlokadaPliku {
+class BlokadaPlikuPlanu : public BlokadaPliku {
 public:
-    explicit BlokadaPlanu(const QString& pdfPath, int limitMs = 15000);
+    explicit BlokadaPlikuPlanu(const QString& pdfPath, int limitMs = 15000);
 };

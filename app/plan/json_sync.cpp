@@ -131,7 +131,7 @@ WynikScalenia scalPlanJson(const QString& pdfPath, std::string_view innyTekst)
     if (inny.bladNotatek)
         inny.dane.notes = std::move(inny.notatkiMimoBledu);
     // The lock spans the read and the rename: no other writer's change falls in between.
-    const BlokadaPlanu blokada(pdfPath);
+    const BlokadaPlikuPlanu blokada(pdfPath);
     SesjaPlanu sesja(pdfPath);
     sesja.otworzDoOdczytu();
     const WynikScalenia s = sesja.scal(std::move(inny.dane));

@@ -190,7 +190,7 @@ void adoptCloudNotes(SafKlient& klient, const QString& tree, const QString& rel,
                 break;
             case WyborJson::zChmury: {
                 QDir().mkpath(QFileInfo(lokalnyJson).absolutePath());
-                const BlokadaPlanu blokada(localPdf);
+                const BlokadaPlikuPlanu blokada(localPdf);
                 zapiszJsonAtomowo(lokalnyJson, tekst->toUtf8());
                 saveZnacznikJsonChmura(localPdf, sumaChmury);
                 Dziennik::info(QStringLiteral("Chmura: ") + nazwa + QStringLiteral(" wczytany z Dysku do kopii lokalnej"));

@@ -134,7 +134,7 @@ void ponumerujOdczytany(const QString& pdfPath, OtwartyPlan& p)
 
 ZapisOtwartegoPlanu zapiszOtwartyPlan(const QString& pdfPath, OtwartyPlan& plan)
 {
-    const BlokadaPlanu blokada(pdfPath);
+    const BlokadaPlikuPlanu blokada(pdfPath);
     ZapisOtwartegoPlanu w;
     const PodpisPliku teraz = podpisPliku(notesJson(pdfPath));
     if (teraz.istnieje && teraz != plan.podpis)
@@ -173,7 +173,7 @@ OtwartyPlan otworzDanePlanu(const QString& pdfPath)
     {
         // Under the plan's lock no writer of its JSON is between its temporary file and the
         // rename; other writers' files in use are told by their own locks and their age.
-        const BlokadaPlanu blokada(pdfPath);
+        const BlokadaPlikuPlanu blokada(pdfPath);
         usunStarePlikiRoboczePlanu(pdfPath);
     }
     if (QFileInfo(pdfPath).isFile()) {
@@ -181,7 +181,7 @@ OtwartyPlan otworzDanePlanu(const QString& pdfPath)
         p.sumaPliku = sha256Pliku(pdfPath);
     }
     // The reading and the save that numbering may cause form one step for other writers.
-    const BlokadaPlanu blokada(pdfPath);
+    const BlokadaPlikuPlanu blokada(pdfPath);
     // One reading of the JSON file serves every value; a damaged file stops here untouched.
     p.dane = wczytajPlan(pdfPath);
     PlanDokument& d = p.dane;

@@ -428,7 +428,7 @@ void savePlanJson(const QString& pdfPath, const QList<Note>& notes, const QList<
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Nie mogę utworzyć folderu " + QDir::toNativeSeparators(folder).toStdString());
     // Values kept from the file are read and the new text renamed over it under one lock.
-    const BlokadaPlanu blokadaPliku(pdfPath);
+    const BlokadaPlikuPlanu blokadaPliku(pdfPath);
 
     // Values the caller leaves out are kept from the file as it is now.
     const bool potrzebnyStary = !kodOstatni || !opcje.obrot || !opcje.skalaPtNaMetr || !sumaDoJson(opcje.sha256Pdf);
