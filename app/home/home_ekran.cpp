@@ -37,6 +37,35 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <QKeyEvent>
+
+#include <functional>
+
+namespace {
+
+// Calls `otworz` for Return and Enter pressed on the widget it filters, and keeps the key.
+class KlawiszOtwarcia : public QObject {
+public:
+    KlawiszOtwarcia(QObject* rodzic, std::function<void()> otworz) : QObject(rodzic), otworz_(std::move(otworz)) {}
+
+protected:
+    bool eventFilter(QObject* obiekt, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if ((k == Qt::Key_Return || k == Qt::Key_Enter) && (static_cast<QKeyEvent*>(e)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                otworz_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(obiekt, e);
+    }
+
+private:
+    std::function<void()> otworz_;
+};
+
+} // namespace
 
 namespace {
 
@@ -173,15 +202,14 @@ Home::Home(engine::Engine* engine, UslugiHome uslugi, QWidget* parent)
         if (i >= 0 && i < stan_.plany().size())
             open(stan_.plany().at(i));
     });
-    // Return on the current row opens it, as a click does.
-    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* skrot = new QShortcut(QKeySequence(k), lista_, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(skrot, &QShortcut::activated, this, [this] {
-            const int i = lista_->currentRow();
-            if (i >= 0 && i < stan_.plany().size())
-                open(stan_.plany().at(i));
-        });
-    }
+    // Return on the current row opens it, as a click does. Taken from the list's own key presses:
+    // a shortcut on the list never fires under a real window system, where the list's key
+    // handling gets Return first.
+    lista_->installEventFilter(new KlawiszOtwarcia(lista_, [this] {
+        const int i = lista_->currentRow();
+        if (i >= 0 && i < stan_.plany().size())
+            open(stan_.plany().at(i));
+    }));
     pusty_ = new QLabel(tresc);
     pusty_->setObjectName(QStringLiteral("pusty"));
     pusty_->setAlignment(Qt::AlignCenter);
