@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -186,6 +187,165 @@ void dopiszInt(int64_t v, std::string& out)
     out.append(p, koniec);
 }
 
+namespace {
+
+__extension__ using Calkowita128 = unsigned __int128;  // GCC and Clang, on Windows (MinGW) too
+
+// 5^k for k = 0..31: each below 2^73, so a 55-bit mantissa times one fits in 128 bits.
+constexpr auto kPotegi5 = [] {
+    std::array<Calkowita128, 32> p{};
+    p[0] = 1;
+    for (size_t k = 1; k < p.size(); ++k)
+        p[k] = p[k - 1] * 5;
+    return p;
+}();
+
+// The shortest decimal digits of a positive double that read back to it, the one nearest the
+// double where several are as short (ties to an even last digit): value = cyfry * 10^wykladnik10.
+// Exact: the double's rounding interval is scaled by a power of ten in 128-bit integers, so that
+// it holds at least 17 digits, and digits are dropped while the interval still holds a shorter
+// number. Returns how many digits. Covers doubles from 1e-14 to 1e18, where plan coordinates, sizes
+// and times live; gives 0 for the rest, which the standard library's formatter then serves.
+int najkrotszeCyfryDokladnie(double d, uint64_t& cyfry, int& wykladnik10)
+{
+    const auto bity = std::bit_cast<uint64_t>(d);
+    const auto wykladnikBitow = static_cast<int>(bity >> 52) & 0x7FF;
+    const uint64_t ulamek = bity & ((uint64_t{1} << 52) - 1);
+    if (wykladnikBitow == 0 || wykladnikBitow == 0x7FF)
+        return 0;
+    const uint64_t m2 = ulamek | (uint64_t{1} << 52);
+    const int e2 = wykladnikBitow - 1075;  // d = m2 * 2^e2
+    // The interval of reals that round to d, in quarters of a unit: [mm, mp] * 2^(e2-2). Its ends
+    // belong to it when m2 is even (round half to even); below a power of two the gap is half as wide.
+    const bool konceNaleza = (m2 & 1) == 0;
+    const uint64_t mv = 4 * m2;
+    const uint64_t krokDolny = (ulamek != 0 || wykladnikBitow <= 1) ? 2 : 1;
+
+    // Scale by 10^k so that floor(d * 10^k) has 18 or 19 digits: at 17 the interval, a unit of the
+    // last place wide at least, already holds a whole number, and one digit more is always dropped,
+    // which rounds the digits kept. floor(p * log10 2) for |p| < 1100.
+    const int potega2 = e2 + 52;
+    const int wykladnikDziesietny = (potega2 * 78913) >> 18;
+    const int k = 17 - wykladnikDziesietny;
+    if (k < 0 || k >= static_cast<int>(kPotegi5.size()))
+        return 0;
+    const Calkowita128 p5 = kPotegi5[static_cast<size_t>(k)];
+    const Calkowita128 pv = p5 * mv;
+    const Calkowita128 pp = pv + 2 * p5;
+    const Calkowita128 pm = pv - krokDolny * p5;
+    // x * 10^k * 2^(e2-2) = x * 5^k * 2^(k+e2-2)
+    const int przesuniecie = k + e2 - 2;
+    Calkowita128 vr = 0, vp = 0, vm = 0;
+    bool vrCaly = true, vpCaly = true, vmCaly = true;
+    if (przesuniecie >= 0) {
+        if (przesuniecie >= 64 || (pp >> (127 - przesuniecie)) != 0)
+            return 0;
+        vr = pv << przesuniecie;
+        vp = pp << przesuniecie;
+        vm = pm << przesuniecie;
+    } else {
+        const int s = -przesuniecie;
+        if (s >= 128)
+            return 0;
+        const Calkowita128 maska = (static_cast<Calkowita128>(1) << s) - 1;
+        vr = pv >> s;
+        vp = pp >> s;
+        vm = pm >> s;
+        vrCaly = (pv & maska) == 0;
+        vpCaly = (pp & maska) == 0;
+        vmCaly = (pm & maska) == 0;
+    }
+    if ((vp >> 64) != 0 || vr < static_cast<Calkowita128>(100000000000000000ULL))
+        return 0;
+    auto r = static_cast<uint64_t>(vr);
+    auto g = static_cast<uint64_t>(vp);
+    auto l = static_cast<uint64_t>(vm);
+    if (vpCaly && !konceNaleza)
+        --g;  // the upper end itself does not read back to d
+    bool lCaly = vmCaly && konceNaleza;  // the lower end is a candidate while its dropped digits are zeros
+    bool rCaly = vrCaly;                 // every digit dropped from r so far was zero
+    int usuniete = 0;
+    bool wGore = false;
+    if (!lCaly && !rCaly) {
+        // Neither end nor the middle falls on a decimal boundary (nearly every double): nearest wins.
+        if (g / 100 > l / 100) {
+            wGore = r % 100 >= 50;
+            r /= 100;
+            g /= 100;
+            l /= 100;
+            usuniete += 2;
+        }
+        while (g / 10 > l / 10) {
+            wGore = r % 10 >= 5;
+            r /= 10;
+            g /= 10;
+            l /= 10;
+            ++usuniete;
+        }
+        wGore = wGore || r == l;
+    } else {
+        int ostatniaUsunieta = 0;
+        while (g / 10 > l / 10) {
+            lCaly &= l % 10 == 0;
+            rCaly &= ostatniaUsunieta == 0;
+            ostatniaUsunieta = static_cast<int>(r % 10);
+            r /= 10;
+            g /= 10;
+            l /= 10;
+            ++usuniete;
+        }
+        if (lCaly) {
+            while (l % 10 == 0) {
+                rCaly &= ostatniaUsunieta == 0;
+                ostatniaUsunieta = static_cast<int>(r % 10);
+                r /= 10;
+                g /= 10;
+                l /= 10;
+                ++usuniete;
+            }
+        }
+        if (rCaly && ostatniaUsunieta == 5 && r % 2 == 0)
+            ostatniaUsunieta = 4;  // exactly half way: to the even digit
+        wGore = (r == l && !lCaly) || ostatniaUsunieta >= 5;
+    }
+    cyfry = r + (wGore ? 1 : 0);
+    wykladnik10 = usuniete - k;
+    // Rounding up never carries into a new digit: that number, with a zero dropped, would have been
+    // in the interval too.
+    return (vr >= static_cast<Calkowita128>(1000000000000000000ULL) ? 19 : 18) - usuniete;
+}
+
+// The shortest digits of a positive double as characters (no leading zeros) and the decimal
+// exponent of the first one, as in "1.2345e+03" → "12345", 3.
+int najkrotszeCyfry(double d, char* cyfry, int& wykladnik)
+{
+    uint64_t calosc = 0;
+    int wykladnik10 = 0;
+    if (const int n = najkrotszeCyfryDokladnie(d, calosc, wykladnik10)) {
+        cyfryOdKonca(calosc, cyfry + n);
+        wykladnik = wykladnik10 + n - 1;
+        return n;
+    }
+    char naukowa[40];
+    const auto wynik = std::to_chars(naukowa, naukowa + sizeof naukowa, d, std::chars_format::scientific);
+    int n = 0;
+    const char* q = naukowa;
+    cyfry[n++] = *q++;
+    if (*q == '.')
+        for (++q; *q != 'e'; ++q)
+            cyfry[n++] = *q;
+    ++q;  // 'e'
+    const bool ujemny = *q++ == '-';
+    wykladnik = 0;
+    for (; q != wynik.ptr; ++q)
+        wykladnik = wykladnik * 10 + (*q - '0');
+    if (ujemny)
+        wykladnik = -wykladnik;
+    return n;
+}
+
+} // namespace
+
 char* zapiszDouble(double d, char* buf)
 {
     if (!std::isfinite(d))
@@ -197,25 +357,11 @@ char* zapiszDouble(double d, char* buf)
         std::memcpy(p, "0.0", 3);
         return p + 3;
     }
-    // The shortest digits that read back to the same double, as the standard library gives them
-    // in scientific form ("1.2345e+03"), laid out fixed for exponents -7 < e < 21 and exponential
-    // otherwise, always readable as a double.
-    char naukowa[40];
-    const auto wynik = std::to_chars(naukowa, naukowa + sizeof naukowa, std::fabs(d), std::chars_format::scientific);
+    // The shortest digits that read back to the same double, laid out fixed for exponents
+    // -7 < e < 21 and exponential otherwise, always readable as a double.
     char cyfry[24];
-    int n = 0;
-    const char* q = naukowa;
-    cyfry[n++] = *q++;
-    if (*q == '.')
-        for (++q; *q != 'e'; ++q)
-            cyfry[n++] = *q;
-    ++q;  // 'e'
-    const bool ujemny = *q++ == '-';
     int wykladnik = 0;
-    for (; q != wynik.ptr; ++q)
-        wykladnik = wykladnik * 10 + (*q - '0');
-    if (ujemny)
-        wykladnik = -wykladnik;
+    const int n = najkrotszeCyfry(std::fabs(d), cyfry, wykladnik);
     if (wykladnik >= 21 || wykladnik < -6) {
         *p++ = cyfry[0];
         if (n > 1) {

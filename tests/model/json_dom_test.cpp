@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <limits>
 #include <string>
@@ -45,21 +46,34 @@ TEST(JsonDom, DoubleWracaBezStratyPoZapisie)
     }
 }
 
-// Every double, written: reads back to itself, with as few digits as the standard library's
-// shortest form, laid out fixed for decimal exponents -7 < e < 21 and exponential otherwise.
+// Every double, written: reads back to itself, with exactly the digits of the standard library's
+// shortest form (as few as possible, the nearest of those, ties to even), laid out fixed for decimal
+// exponents -7 < e < 21 and exponential otherwise. The cases cover random bits, the range plan
+// coordinates live in, powers of two (where the gap below is half the gap above), short decimals,
+// integers and doubles half way between two short decimals.
 TEST(JsonDom, DoubleNajkrotszyIDokladnyDlaLosowychBitow)
 {
     std::mt19937_64 los(11);
-    for (int i = 0; i < 200000; ++i) {
+    const auto zBitow = [](uint64_t bity) {
         double d = 0;
-        if (i % 2) {
-            const uint64_t bity = los();
-            std::memcpy(&d, &bity, sizeof d);
-            if (!std::isfinite(d))
-                continue;
-        } else {
-            d = std::uniform_real_distribution<double>(-3000, 3000)(los);
-        }
+        std::memcpy(&d, &bity, sizeof d);
+        return d;
+    };
+    const std::function<double()> zrodla[] = {
+        [&] { return zBitow(los()); },
+        [&] { return std::uniform_real_distribution<double>(-3000, 3000)(los); },
+        // any mantissa, binary exponents from 2^-60 to 2^70
+        [&] { return zBitow((uint64_t{1023 - 60 + los() % 131} << 52) | (los() & ((uint64_t{1} << 52) - 1))); },
+        [&] { return std::ldexp(1.0 + static_cast<double>(los() % 8) / 8, static_cast<int>(los() % 240) - 120); },
+        [&] { return static_cast<double>(static_cast<int64_t>(los() % 20000000) - 10000000) / 1000; },
+        [&] { return static_cast<double>(static_cast<int64_t>(los() >> (los() % 64))); },
+        // x.5 at the scale of a few digits: the shortest form must round the tie to even
+        [&] { return (static_cast<double>(los() % 100000) + 0.5) * std::pow(10.0, static_cast<int>(los() % 30) - 15); },
+    };
+    for (int i = 0; i < 350000; ++i) {
+        const double d = zrodla[static_cast<size_t>(i) % std::size(zrodla)]();
+        if (!std::isfinite(d))
+            continue;
         std::string s;
         dopiszDouble(d, s);
         double z = 0;
@@ -72,9 +86,12 @@ TEST(JsonDom, DoubleNajkrotszyIDokladnyDlaLosowychBitow)
         const std::string_view naukowy(wzor, static_cast<size_t>(w.ptr - wzor));
         const size_t e = naukowy.find('e');
         const int wykladnik = std::stoi(std::string(naukowy.substr(e + 1)));
-        size_t cyfrWzoru = 0;
+        std::string cyfryWzoru;
         for (char c : naukowy.substr(0, e))
-            cyfrWzoru += c >= '0' && c <= '9';
+            if (c >= '0' && c <= '9')
+                cyfryWzoru += c;
+        if (d == 0)
+            cyfryWzoru.clear();
         const bool wykladniczy = s.find('e') != std::string::npos;
         ASSERT_EQ(wykladniczy, d != 0 && (wykladnik >= 21 || wykladnik < -6)) << s;
         std::string mantysa = wykladniczy ? s.substr(0, s.find('e')) : s;
@@ -85,7 +102,7 @@ TEST(JsonDom, DoubleNajkrotszyIDokladnyDlaLosowychBitow)
         cyfry.erase(0, std::min(cyfry.find_first_not_of('0'), cyfry.size()));
         while (!cyfry.empty() && cyfry.back() == '0')
             cyfry.pop_back();
-        ASSERT_EQ(cyfry.size(), d == 0 ? 0 : cyfrWzoru) << s << " " << naukowy;
+        ASSERT_EQ(cyfry, cyfryWzoru) << s << " " << naukowy;
     }
 }
 
