@@ -618,7 +618,9 @@ void WarstwaPomieszczen::rysuj(QPainter& p, const ObrazPomieszczen& o, int stron
     for (const Pomieszczenie& pokoj : o.pomieszczenia)
         if (o.edytowane && pokoj.id == *o.edytowane && naStronie(pokoj, strona))
             edytowany = &pokoj;
-    if (o.widoczne && !widoczne.isEmpty()) {
+    // A page without rooms needs no picture: a transparent one would only cost a blend every frame.
+    const bool sa = std::any_of(o.pomieszczenia.begin(), o.pomieszczenia.end(), [&](const Pomieszczenie& pokoj) { return naStronie(pokoj, strona); });
+    if (o.widoczne && sa && !widoczne.isEmpty()) {
         const QRectF pokryte = rysujZObrazu(p, o, stan, UstawieniaObrazuPokoi{strona, uklad, dpr, o.skalaPtNaMetr, {}}, widoczne);
         // What the picture did not cover is painted directly, rooms off it passed over (unless
         // their label, which may stick out of them, is seen).

@@ -494,7 +494,10 @@ void InkPainter::rysuj(QPainter& p, int strona, const UkladStrony& uklad)
         if (id)
             pominiete.insert(*id);
     Pedzel d(uklad, p.font(), *geometrie_);
-    if (!widoczne.isEmpty()) {
+    // A page without strokes of its own needs no picture: a transparent one the size of the page
+    // would only cost a blend every frame.
+    const bool sa = std::any_of(kreski.begin(), kreski.end(), [&](const Stroke& s) { return doObrazu(s, strona, pominiete); });
+    if (sa && !widoczne.isEmpty()) {
         const Pokrycie z =
             rysujZObrazu(p, kreski, pominiete, UstawieniaObrazuKresek{strona, uklad, dpr, p.font(), {}}, widoczne);
         const QRectF& pokryte = z.pokryte;
