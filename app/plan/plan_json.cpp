@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <cmath>
 #include <limits>
 
@@ -305,6 +306,41 @@ private:
     bool pierwszy_ = true;
 };
 
+// Strokes' texts made away from the writing thread: the text and where each record ends in it.
+struct TekstKawalka {
+    std::string tekst;
+    std::vector<size_t> konce;
+};
+
+TekstKawalka tekstKawalka(const QList<Stroke>& strokes, qsizetype od, qsizetype doI)
+{
+    TekstKawalka t;
+    t.konce.reserve(static_cast<size_t>(doI - od));
+    for (qsizetype i = od; i < doI; ++i) {
+        strokes[i].dopiszJson(t.tekst);
+        t.konce.push_back(t.tekst.size());
+    }
+    return t;
+}
+
+// Stroke indices that cut the list into pieces of about kKawalekZapisu of text each (a number
+// takes about 19 characters); one piece, the whole list, for a plan too small to share out.
+std::vector<qsizetype> kawalkiRysunkow(const QList<Stroke>& strokes)
+{
+    constexpr size_t kLiczbWKawalku = kKawalekZapisu / 19;
+    std::vector<qsizetype> granice{0};
+    size_t liczby = 0;
+    for (qsizetype i = 0; i < strokes.size(); ++i) {
+        liczby += strokes[i].pts.size();
+        if (liczby >= kLiczbWKawalku && i + 1 < strokes.size()) {
+            granice.push_back(i + 1);
+            liczby = 0;
+        }
+    }
+    granice.push_back(strokes.size());
+    return granice;
+}
+
 // The plan text appended to `out`. With `oddaj`, `out` is handed on and emptied whenever it
 // passes kKawalekZapisu at the end of a record, so a big plan's text is never held whole.
 void piszPlanJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_t licznikNotatek,
@@ -355,13 +391,39 @@ void piszPlanJson(const QList<Note>& notes, const QList<Stroke>& strokes, int64_
         teksty->rezerwuj(static_cast<size_t>(strokes.size()));
     {
         Przeplot p(surowe.rysunki, out);
-        for (qsizetype i = 0; i < strokes.size(); ++i) {
-            p.przed(i);
-            if (teksty)
+        if (teksty) {
+            for (qsizetype i = 0; i < strokes.size(); ++i) {
+                p.przed(i);
                 teksty->dopisz(strokes[i], out);
-            else
-                strokes[i].dopiszJson(out);
-            poRekordzie();
+                poRekordzie();
+            }
+        } else {
+            // No texts kept from earlier saves: a big plan's strokes are written in pieces, every
+            // other piece made on a second thread while this one makes the piece before it.
+            const std::vector<qsizetype> granice = kawalkiRysunkow(strokes);
+            for (size_t c = 0; c + 1 < granice.size(); c += 2) {
+                std::future<TekstKawalka> nastepny;
+                if (c + 2 < granice.size())
+                    nastepny = std::async(std::launch::async, [&strokes, od = granice[c + 1], doI = granice[c + 2]] {
+                        return tekstKawalka(strokes, od, doI);
+                    });
+                for (qsizetype i = granice[c]; i < granice[c + 1]; ++i) {
+                    p.przed(i);
+                    strokes[i].dopiszJson(out);
+                    poRekordzie();
+                }
+                if (nastepny.valid()) {
+                    const TekstKawalka t = nastepny.get();
+                    size_t poczatek = 0;
+                    for (qsizetype i = granice[c + 1]; i < granice[c + 2]; ++i) {
+                        const size_t koniec = t.konce[static_cast<size_t>(i - granice[c + 1])];
+                        p.przed(i);
+                        out.append(t.tekst, poczatek, koniec - poczatek);
+                        poczatek = koniec;
+                        poRekordzie();
+                    }
+                }
+            }
         }
         p.reszta();
     }

@@ -95,6 +95,46 @@ TEST(PlanJson, DuzyZapisWKawalkach)
     EXPECT_TRUE(f.tymczasowe(QStringLiteral("zalaczniki")).isEmpty());
 }
 
+// A big plan's strokes are written in pieces, some made on another thread: the list comes out in
+// order, every record as it writes alone, and unreadable records kept at their places (first, inside,
+// at the end), whether the save streams the file or makes the text whole.
+TEST(PlanJson, DuzyZapisRysunkowWKolejnosciZNieczytelnymi)
+{
+    FolderPlanu f;
+    QList<Stroke> rysunki;
+    for (int i = 1; i <= 3000; ++i) {
+        Stroke s{i, 1 + i % 3, {}, 0xFF000000 + i, 2.5, i % 7 ? QString() : QStringLiteral("odcinek %1").arg(i)};
+        for (int p = 0; p < 60 + i % 50; ++p)
+            s.pts.push_back(i / 3.0 + p * 0.1);
+        rysunki.append(s);
+    }
+    NieczytelneRekordy nieczytelne;
+    for (qsizetype miejsce : {0, 0, 1, 777, 1500, 2999, 3000})
+        nieczytelne.rysunki.push_back({miejsce, R"({"id":"zły )" + std::to_string(miejsce) + R"("})", {}});
+
+    std::string oczekiwane;
+    size_t n = 0;
+    for (qsizetype i = 0; i <= rysunki.size(); ++i) {
+        for (; n < nieczytelne.rysunki.size() && nieczytelne.rysunki[n].miejsce <= i; ++n)
+            oczekiwane += (oczekiwane.empty() ? "" : ",") + nieczytelne.rysunki[n].tekst;
+        if (i < rysunki.size()) {
+            if (!oczekiwane.empty())
+                oczekiwane += ',';
+            rysunki[i].dopiszJson(oczekiwane);
+        }
+    }
+    const auto listaRysunkow = [](const std::string& t) {
+        const size_t od = t.find(R"("rysunki":[)") + 11;
+        return t.substr(od, t.find(R"(],"pomieszczenia")", od) - od);
+    };
+    savePlanJson(f.pdf(), {}, rysunki, 0, 3000, QStringLiteral("OOG"), {}, {}, 0,
+                 OpcjeZapisuPlanu{ObrotStron{}, {}, {}, &nieczytelne});
+    const std::string zapisany = f.czytaj(QStringLiteral("zalaczniki/plan.json")).toStdString();
+    EXPECT_TRUE(listaRysunkow(zapisany) == oczekiwane);
+    EXPECT_EQ(zapisany, tekstPlanuJson({}, rysunki, 0, 3000, QStringLiteral("OOG"), {}, {}, 0, {}, std::nullopt,
+                                       std::nullopt, nullptr, &nieczytelne));
+}
+
 TEST(PlanJson, RekordyWracajaPoZapisieIOdczycie)
 {
     FolderPlanu f;
