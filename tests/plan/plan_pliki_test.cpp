@@ -6,6 +6,7 @@
 
 #include "plan_test_pomoc.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
@@ -19,6 +20,27 @@ const QByteArray kJsonNotatki =
     QByteArray(64, '0') + "\"}";
 
 // Older layouts and what opening the plan leaves behind.
+// The file's and the bytes' sums: the published test vectors, and files around and past the read
+// buffer's size against QCryptographicHash.
+TEST(PlanPliki, SumaSha256PlikuIBajtow)
+{
+    EXPECT_EQ(sha256Bajtow({}), QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_EQ(sha256Tekstu(QStringLiteral("abc")),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    FolderPlanu f;
+    EXPECT_EQ(sha256Pliku(f.sciezka(QStringLiteral("nie_ma.pdf"))), std::nullopt);
+    EXPECT_EQ(sha256Pliku(f.sciezka(QString())), std::nullopt);
+    for (qsizetype rozmiar : {0, 1, (1 << 20) - 1, 1 << 20, 3 * (1 << 20) + 17}) {
+        QByteArray b(rozmiar, Qt::Uninitialized);
+        for (qsizetype i = 0; i < rozmiar; ++i)
+            b[i] = static_cast<char>((i * 2654435761u) >> 13);
+        f.zapisz(QStringLiteral("plik.pdf"), b);
+        const QString oczekiwana = QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+        EXPECT_EQ(sha256Pliku(f.sciezka(QStringLiteral("plik.pdf"))), oczekiwana) << rozmiar;
+        EXPECT_EQ(sha256Bajtow(b), oczekiwana) << rozmiar;
+    }
+}
+
 TEST(PlanPliki, MigracjaUkladuTabelaPrzypadkow)
 {
     struct Przypadek {
