@@ -50,6 +50,25 @@ std::vector<const Pomieszczenie*> pomieszczeniaWPunkcie(const QList<Pomieszczeni
     return wynik;
 }
 
+namespace {
+
+// A room whose box covers more cells than this is tested for every point of its page.
+constexpr std::size_t kNajwiecejKomorek = 64;
+
+bool skonczony(const ObrysPdf& o)
+{
+    return std::isfinite(o.left) && std::isfinite(o.right) && std::isfinite(o.top) && std::isfinite(o.bottom);
+}
+
+// The cell of a coordinate on an axis of `n` cells from `od`, `bok` wide; outside ends clamped.
+int komorkaOsi(double v, double od, double bok, int n)
+{
+    const double k = std::floor((v - od) / bok);
+    return k < 0 ? 0 : k >= n - 1 ? n - 1 : static_cast<int>(k);
+}
+
+} // namespace
+
 IndeksPomieszczen::IndeksPomieszczen(const QList<Pomieszczenie>& pomieszczenia)
 {
     wpisy_.reserve(static_cast<std::size_t>(pomieszczenia.size()));
@@ -57,14 +76,103 @@ IndeksPomieszczen::IndeksPomieszczen(const QList<Pomieszczenie>& pomieszczenia)
         if (p.liczbaWierzcholkow() > 2)
             if (const auto o = obrysWielokata(p.pts))
                 wpisy_.push_back({&p, *o});
+
+    std::map<int, std::vector<uint32_t>> naStronie;
+    for (std::size_t i = 0; i < wpisy_.size(); ++i)
+        naStronie[wpisy_[i].p->page].push_back(static_cast<uint32_t>(i));
+    for (const auto& [strona, wpisy] : naStronie) {
+        Siatka& s = strony_[strona];
+        // The grid spans the finite boxes, widened by the tolerance, in about one cell per room.
+        double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        std::size_t ile = 0;
+        for (uint32_t i : wpisy) {
+            const ObrysPdf& o = wpisy_[i].obrys;
+            if (!skonczony(o))
+                continue;
+            x0 = std::min(x0, o.left - kTolerancja);
+            x1 = std::max(x1, o.right + kTolerancja);
+            y0 = std::min(y0, o.top - kTolerancja);
+            y1 = std::max(y1, o.bottom + kTolerancja);
+            ++ile;
+        }
+        if (ile > 0) {
+            const double szer = x1 - x0, wys = y1 - y0;
+            const double proporcja = szer > 0 && wys > 0 ? szer / wys : 1.0;
+            const double nx = std::clamp(std::round(std::sqrt(static_cast<double>(ile) * proporcja)), 1.0, 1024.0);
+            const double ny = std::clamp(std::round(static_cast<double>(ile) / nx), 1.0, 1024.0);
+            s.nx = static_cast<int>(nx);
+            s.ny = static_cast<int>(ny);
+            s.x0 = x0;
+            s.y0 = y0;
+            s.bokX = szer > 0 ? szer / nx : 1.0;
+            s.bokY = wys > 0 ? wys / ny : 1.0;
+        }
+        // Each room's range of cells; counted first, then filled in the rooms' order.
+        struct Zakres {
+            int cx0, cy0, cx1, cy1;
+        };
+        std::vector<Zakres> zakresy(wpisy.size());
+        std::vector<uint32_t> ilosci(static_cast<std::size_t>(s.nx) * static_cast<std::size_t>(s.ny) + 1, 0);
+        for (std::size_t j = 0; j < wpisy.size(); ++j) {
+            const ObrysPdf& o = wpisy_[wpisy[j]].obrys;
+            Zakres& z = zakresy[j];
+            z = {0, 0, -1, -1};
+            if (!skonczony(o)) {
+                s.zawsze.push_back(wpisy[j]);
+                continue;
+            }
+            z.cx0 = komorkaOsi(o.left - kTolerancja, s.x0, s.bokX, s.nx);
+            z.cx1 = komorkaOsi(o.right + kTolerancja, s.x0, s.bokX, s.nx);
+            z.cy0 = komorkaOsi(o.top - kTolerancja, s.y0, s.bokY, s.ny);
+            z.cy1 = komorkaOsi(o.bottom + kTolerancja, s.y0, s.bokY, s.ny);
+            const auto pokryte = static_cast<std::size_t>(z.cx1 - z.cx0 + 1) * static_cast<std::size_t>(z.cy1 - z.cy0 + 1);
+            if (pokryte > kNajwiecejKomorek) {
+                s.zawsze.push_back(wpisy[j]);
+                z = {0, 0, -1, -1};
+                continue;
+            }
+            for (int cy = z.cy0; cy <= z.cy1; ++cy)
+                for (int cx = z.cx0; cx <= z.cx1; ++cx)
+                    ++ilosci[static_cast<std::size_t>(cy) * static_cast<std::size_t>(s.nx) + static_cast<std::size_t>(cx) + 1];
+        }
+        for (std::size_t c = 1; c < ilosci.size(); ++c)
+            ilosci[c] += ilosci[c - 1];
+        s.poczatki = ilosci;
+        s.komorki.resize(ilosci.back());
+        for (std::size_t j = 0; j < wpisy.size(); ++j) {
+            const Zakres& z = zakresy[j];
+            for (int cy = z.cy0; cy <= z.cy1; ++cy)
+                for (int cx = z.cx0; cx <= z.cx1; ++cx)
+                    s.komorki[ilosci[static_cast<std::size_t>(cy) * static_cast<std::size_t>(s.nx) + static_cast<std::size_t>(cx)]++] =
+                        wpisy[j];
+        }
+    }
 }
 
 const Pomieszczenie* IndeksPomieszczen::wPunkcie(int page, double x, double y) const
 {
+    const auto strona = strony_.find(page);
+    if (strona == strony_.end())
+        return nullptr;
+    const Siatka& s = strona->second;
+    // The cell's rooms and the page-wide ones, merged back into the list's order, so ties fall
+    // as in the plain search. A point that is not finite lies in no finite box.
+    const uint32_t* a = nullptr;
+    const uint32_t* aKoniec = nullptr;
+    if (std::isfinite(x) && std::isfinite(y)) {
+        const auto c = static_cast<std::size_t>(komorkaOsi(y, s.y0, s.bokY, s.ny)) * static_cast<std::size_t>(s.nx) +
+                       static_cast<std::size_t>(komorkaOsi(x, s.x0, s.bokX, s.nx));
+        a = s.komorki.data() + s.poczatki[c];
+        aKoniec = s.komorki.data() + s.poczatki[c + 1];
+    }
+    const uint32_t* b = s.zawsze.data();
+    const uint32_t* bKoniec = b + s.zawsze.size();
     const Pomieszczenie* najlepszy = nullptr;
     double polNajlepszego = 0;
-    for (const Wpis& w : wpisy_) {
-        if (w.p->page != page || !wObrysie(w.obrys, x, y) || !punktWWielokacie(w.p->pts, x, y, kTolerancja))
+    while (a != aKoniec || b != bKoniec) {
+        const uint32_t i = b == bKoniec || (a != aKoniec && *a < *b) ? *a++ : *b++;
+        const Wpis& w = wpisy_[i];
+        if (!wObrysie(w.obrys, x, y) || !punktWWielokacie(w.p->pts, x, y, kTolerancja))
             continue;
         const double pole = polePomieszczenia(*w.p);
         if (!najlepszy || mniejszy(w.p, pole, najlepszy, polNajlepszego)) {

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -26,7 +28,8 @@ std::vector<const Pomieszczenie*> pomieszczeniaWPunkcie(const QList<Pomieszczeni
 const Pomieszczenie* pomieszczenieWPunkcie(const QList<Pomieszczenie>& pomieszczenia, int page, double x, double y);
 
 // The same answers as pomieszczenieWPunkcie for many points over one list of rooms: the outline
-// boxes are worked out once. The list must outlive the index and stay unchanged.
+// boxes are worked out once and spread over a grid per page, so a point is tested only against
+// the rooms whose box covers its grid cell. The list must outlive the index and stay unchanged.
 class IndeksPomieszczen {
 public:
     explicit IndeksPomieszczen(const QList<Pomieszczenie>& pomieszczenia);
@@ -37,7 +40,17 @@ private:
         const Pomieszczenie* p;
         ObrysPdf obrys;
     };
+    // The rooms of one page: the grid's cells hold positions in `wpisy_`, each cell's in rising
+    // order; a room covering many cells, or with a box not finite, is in `zawsze` instead.
+    struct Siatka {
+        double x0 = 0, y0 = 0, bokX = 1, bokY = 1;
+        int nx = 1, ny = 1;
+        std::vector<uint32_t> poczatki; // cell c holds komorki[poczatki[c] .. poczatki[c + 1])
+        std::vector<uint32_t> komorki;
+        std::vector<uint32_t> zawsze;
+    };
     std::vector<Wpis> wpisy_;
+    std::map<int, Siatka> strony_;
 };
 
 // A vertex within the radius wins over a nearer wall point; nothing caught leaves the point.

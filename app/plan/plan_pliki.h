@@ -48,6 +48,9 @@ public:
     ZapisAtomowy& operator=(const ZapisAtomowy&) = delete;
 
     void dopisz(std::string_view kawalek);
+    // The temporary file itself, for a writer that fills it by name (an encoder library) in
+    // place of dopisz(); zakoncz() then flushes and renames what that writer left in it.
+    const QString& sciezkaRobocza() const { return tmp_; }
     void zakoncz();
 
 private:

@@ -5,14 +5,39 @@
 
 #include <xlsxwriter.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <map>
 
 const Komorka* Arkusz::komorka(int r, int c) const
 {
-    const auto it = komorki_.find({r, c});
-    return it == komorki_.end() ? nullptr : &it->second;
+    if (r < 0 || c < 0 || static_cast<size_t>(r) >= wiersze_.size() || static_cast<size_t>(c) >= wiersze_[r].size())
+        return nullptr;
+    const Komorka& k = wiersze_[r][c];
+    return pusta(k) ? nullptr : &k;
+}
+
+Komorka& Arkusz::miejsce(int r, int c)
+{
+    if (r < 0 || c < 0)
+        throw BladSkoroszytu(QStringLiteral("Arkusz %1: komórka poza arkuszem (%2, %3)").arg(nazwa_).arg(r).arg(c).toStdString());
+    const auto w = static_cast<size_t>(r), k = static_cast<size_t>(c);
+    if (w >= wiersze_.size())
+        wiersze_.resize(w + 1);
+    auto& wiersz = wiersze_[w];
+    if (k >= wiersz.size())
+        wiersz.resize(k + 1);
+    return wiersz[k];
+}
+
+int Arkusz::ostatniWiersz() const
+{
+    for (size_t r = wiersze_.size(); r-- > 0;)
+        for (const Komorka& k : wiersze_[r])
+            if (!pusta(k))
+                return static_cast<int>(r);
+    return -1;
 }
 
 QString nazwaKolumny(int c)
@@ -61,46 +86,58 @@ public:
     {
         if (!s)
             return nullptr;
+        // Neighbouring cells mostly share a handful of styles: those are compared first.
+        for (const auto& [styl, f] : ostatnie_)
+            if (f && styl == *s)
+                return f;
         const auto it = cache_.find(*s);
-        if (it != cache_.end())
-            return it->second;
-        lxw_format* f = workbook_add_format(wb_);
-        const QByteArray czcionka = s->czcionka.toUtf8();
-        format_set_font_name(f, czcionka.constData());
-        format_set_font_size(f, s->rozmiar);
-        if (s->pogrubienie)
-            format_set_bold(f);
-        if (s->dol)
-            format_set_bottom(f, LXW_BORDER_THIN);
-        if (s->gora)
-            format_set_top(f, LXW_BORDER_THIN);
-        if (s->lewo)
-            format_set_left(f, LXW_BORDER_THIN);
-        if (s->prawo)
-            format_set_right(f, LXW_BORDER_THIN);
-        if (s->obrot != 0)
-            format_set_rotation(f, static_cast<int16_t>(s->obrot));
-        if (s->tlo) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, *s->tlo & 0xFFFFFFu);
-        }
-        if (s->zawijaj)
-            format_set_text_wrap(f);
-        if (s->format != QLatin1String("General")) {
-            const QByteArray nf = s->format.toUtf8();
-            format_set_num_format(f, nf.constData());
-        }
-        if (s->wysrodkuj) {
-            format_set_align(f, LXW_ALIGN_CENTER);
-            format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        }
-        cache_.emplace(*s, f);
+        lxw_format* f = it != cache_.end() ? it->second : nowy(*s);
+        ostatnie_[nastepny_] = {*s, f};
+        nastepny_ = (nastepny_ + 1) % ostatnie_.size();
         return f;
     }
 
 private:
+    lxw_format* nowy(const StylKomorki& s)
+    {
+        lxw_format* f = workbook_add_format(wb_);
+        const QByteArray czcionka = s.czcionka.toUtf8();
+        format_set_font_name(f, czcionka.constData());
+        format_set_font_size(f, s.rozmiar);
+        if (s.pogrubienie)
+            format_set_bold(f);
+        if (s.dol)
+            format_set_bottom(f, LXW_BORDER_THIN);
+        if (s.gora)
+            format_set_top(f, LXW_BORDER_THIN);
+        if (s.lewo)
+            format_set_left(f, LXW_BORDER_THIN);
+        if (s.prawo)
+            format_set_right(f, LXW_BORDER_THIN);
+        if (s.obrot != 0)
+            format_set_rotation(f, static_cast<int16_t>(s.obrot));
+        if (s.tlo) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, *s.tlo & 0xFFFFFFu);
+        }
+        if (s.zawijaj)
+            format_set_text_wrap(f);
+        if (s.format != QLatin1String("General")) {
+            const QByteArray nf = s.format.toUtf8();
+            format_set_num_format(f, nf.constData());
+        }
+        if (s.wysrodkuj) {
+            format_set_align(f, LXW_ALIGN_CENTER);
+            format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        }
+        cache_.emplace(s, f);
+        return f;
+    }
+
     lxw_workbook* wb_;
     std::map<StylKomorki, lxw_format*> cache_;
+    std::array<std::pair<StylKomorki, lxw_format*>, 4> ostatnie_{};
+    size_t nastepny_ = 0;
 };
 
 void sprawdz(lxw_error e, const Arkusz& a, int r, int c)
@@ -138,9 +175,9 @@ void zapiszArkusz(lxw_worksheet* ws, const Arkusz& a, Formaty& formaty)
                 a, m.r1, m.c1);
     }
 
-    for (const auto& [rc, k] : a.komorki()) {
-        const auto r = static_cast<lxw_row_t>(rc.first);
-        const auto c = static_cast<lxw_col_t>(rc.second);
+    a.kazdaKomorka([&](int wiersz, int kolumna, const Komorka& k) {
+        const auto r = static_cast<lxw_row_t>(wiersz);
+        const auto c = static_cast<lxw_col_t>(kolumna);
         lxw_format* f = formaty(k.styl);
         lxw_error e = LXW_NO_ERROR;
         if (const auto* t = std::get_if<QString>(&k.wartosc)) {
@@ -160,8 +197,8 @@ void zapiszArkusz(lxw_worksheet* ws, const Arkusz& a, Formaty& formaty)
         } else {
             e = worksheet_write_blank(ws, r, c, f);
         }
-        sprawdz(e, a, rc.first, rc.second);
-    }
+        sprawdz(e, a, wiersz, kolumna);
+    });
     // Page layout written directly; the package passes then find nothing to change.
     worksheet_set_margins(ws, 0.79, 0.39, 0.75, 0.75);
     lxw_header_footer_options naglowek{};

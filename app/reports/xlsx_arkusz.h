@@ -61,26 +61,40 @@ public:
     explicit Arkusz(QString nazwa) : nazwa_(std::move(nazwa)) {}
 
     const QString& nazwa() const { return nazwa_; }
-    void tekst(int r, int c, const QString& t) { komorki_[{r, c}].wartosc = t; }
-    void liczba(int r, int c, double v) { komorki_[{r, c}].wartosc = v; }
-    void formula(int r, int c, Formula f) { komorki_[{r, c}].wartosc = std::move(f); }
-    void styl(int r, int c, const StylKomorki& s) { komorki_[{r, c}].styl = s; }
+    void tekst(int r, int c, const QString& t) { miejsce(r, c).wartosc = t; }
+    void liczba(int r, int c, double v) { miejsce(r, c).wartosc = v; }
+    void formula(int r, int c, Formula f) { miejsce(r, c).wartosc = std::move(f); }
+    void styl(int r, int c, const StylKomorki& s) { miejsce(r, c).styl = s; }
     void scal(int r1, int c1, int r2, int c2) { scalenia_.push_back({r1, c1, r2, c2}); }
     void wysokosc(int r, double h) { wysokosci_[r] = h; }
     void szerokosc(int c, double w) { szerokosci_[c] = w; }
     void grupuj(int wiersz1) { grupy_.insert(wiersz1); }
 
+    // The cell at (r, c) when it has a value or a style.
     const Komorka* komorka(int r, int c) const;
-    const std::map<std::pair<int, int>, Komorka>& komorki() const { return komorki_; }
+    // Every cell with a value or a style, row by row and left to right: f(r, c, komorka).
+    template <class F>
+    void kazdaKomorka(F&& f) const
+    {
+        for (size_t r = 0; r < wiersze_.size(); ++r)
+            for (size_t c = 0; c < wiersze_[r].size(); ++c)
+                if (!pusta(wiersze_[r][c]))
+                    f(static_cast<int>(r), static_cast<int>(c), wiersze_[r][c]);
+    }
     const std::vector<Scalenie>& scalenia() const { return scalenia_; }
     const std::map<int, double>& wysokosci() const { return wysokosci_; }
     const std::map<int, double>& szerokosci() const { return szerokosci_; }
     const std::set<int>& grupy() const { return grupy_; }
-    int ostatniWiersz() const { return komorki_.empty() ? -1 : komorki_.rbegin()->first.first; }
+    int ostatniWiersz() const;
 
 private:
+    static bool pusta(const Komorka& k) { return !k.styl && std::holds_alternative<std::monostate>(k.wartosc); }
+    Komorka& miejsce(int r, int c);
+
     QString nazwa_;
-    std::map<std::pair<int, int>, Komorka> komorki_;
+    // Rows of cells by column; a cell neither written nor styled stays empty. Sheets are filled
+    // row by row, so rows and cells mostly grow at their ends.
+    std::vector<std::vector<Komorka>> wiersze_;
     std::vector<Scalenie> scalenia_;
     std::map<int, double> wysokosci_;
     std::map<int, double> szerokosci_;

@@ -1,31 +1,84 @@
 #include "app/reports/xlsx_autofit.h"
 
-#include <QList>
-
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Longest line of a text, trailing blanks of each line not counted.
+qsizetype najdluzszaLinia(QStringView tekst)
+{
+    qsizetype najdluzsza = 0;
+    qsizetype od = 0;
+    while (od <= tekst.size()) {
+        qsizetype koniec = tekst.indexOf(u'\n', od);
+        if (koniec < 0)
+            koniec = tekst.size();
+        qsizetype n = koniec - od;
+        while (n > 0 && tekst.at(od + n - 1).isSpace())
+            --n;
+        najdluzsza = std::max(najdluzsza, n);
+        od = koniec + 1;
+    }
+    return najdluzsza;
+}
+
+// Length of a number as a spreadsheet shows it in General format. A whole number below 10^15
+// is written digit by digit with no rounding and no exponent, so its digits are counted; any
+// other number is formatted.
+qsizetype dlugoscLiczby(double v)
+{
+    if (v == std::trunc(v) && std::abs(v) < 1e15) {
+        if (v == 0)
+            return 1; // "0", also for -0
+        qsizetype n = v < 0 ? 1 : 0;
+        for (auto a = static_cast<uint64_t>(std::abs(v)); a > 0; a /= 10)
+            ++n;
+        return n;
+    }
+    return najdluzszaLinia(tekstWartosci(WartoscKomorki(v)));
+}
+
+qsizetype dlugosc(const WartoscKomorki& w)
+{
+    if (const auto* t = std::get_if<QString>(&w))
+        return najdluzszaLinia(*t);
+    if (const auto* v = std::get_if<double>(&w))
+        return dlugoscLiczby(*v);
+    if (const auto* f = std::get_if<Formula>(&w)) {
+        if (const auto* n = std::get_if<double>(&f->wynik))
+            return dlugoscLiczby(*n);
+        return najdluzszaLinia(std::get<QString>(f->wynik));
+    }
+    return 0;
+}
+
+} // namespace
 
 std::map<int, double> dopasujSzerokosciKolumn(Arkusz& arkusz)
 {
-    std::map<int, qsizetype> dlugosci;
-    for (const auto& [rc, k] : arkusz.komorki()) {
-        if (std::holds_alternative<std::monostate>(k.wartosc) || (std::holds_alternative<QString>(k.wartosc) && std::get<QString>(k.wartosc).isEmpty()))
-            continue;
-        const QString tekst = tekstWartosci(k.wartosc);
-        qsizetype najdluzsza = 0;
-        for (QStringView linia : QStringView(tekst).split(u'\n')) {
-            qsizetype n = linia.size();
-            while (n > 0 && linia.at(n - 1).isSpace())
-                --n;
-            najdluzsza = std::max(najdluzsza, n);
+    std::vector<qsizetype> dlugosci;
+    std::vector<bool> zajete;
+    arkusz.kazdaKomorka([&](int, int c, const Komorka& k) {
+        if (std::holds_alternative<std::monostate>(k.wartosc) ||
+            (std::holds_alternative<QString>(k.wartosc) && std::get<QString>(k.wartosc).isEmpty()))
+            return;
+        const auto kolumna = static_cast<size_t>(c);
+        if (kolumna >= dlugosci.size()) {
+            dlugosci.resize(kolumna + 1, 0);
+            zajete.resize(kolumna + 1, false);
         }
-        auto& d = dlugosci[rc.second];
-        d = std::max(d, najdluzsza);
-    }
+        dlugosci[kolumna] = std::max(dlugosci[kolumna], dlugosc(k.wartosc));
+        zajete[kolumna] = true;
+    });
     std::map<int, double> szerokosci;
-    for (const auto& [c, n] : dlugosci) {
-        const double w = std::clamp(static_cast<double>(n) + 2.0, 8.0, 60.0);
-        szerokosci[c] = w;
-        arkusz.szerokosc(c, w);
+    for (size_t c = 0; c < dlugosci.size(); ++c) {
+        if (!zajete[c])
+            continue;
+        const double w = std::clamp(static_cast<double>(dlugosci[c]) + 2.0, 8.0, 60.0);
+        szerokosci[static_cast<int>(c)] = w;
+        arkusz.szerokosc(static_cast<int>(c), w);
     }
     return szerokosci;
 }

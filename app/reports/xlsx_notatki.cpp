@@ -6,20 +6,17 @@
 #include "app/plan/plan_pliki.h"
 #include "app/plan/pliki_robocze.h"
 #include "app/reports/xlsx_autofit.h"
-#include "app/reports/xlsx_formuly.h"
-#include "app/reports/xlsx_marginesy.h"
 #include "app/reports/xlsx_protokoly.h"
 #include "app/model/pomieszczenia_w_punkcie.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -27,7 +24,30 @@
 
 namespace {
 
-double naMm(double pt) { return QString::number(pt * 0.35277777777777775, 'f', 1).toDouble(); }
+// `v` as its text with one decimal reads back: rounded half away from zero, on the exact binary
+// value. Computed in integers below 10^14 (the tenths then fit a double's 53 bits), formatted
+// and read back above.
+double jednoMiejsce(double v)
+{
+    const double a = std::abs(v);
+    if (!(a < 1e14))
+        return QString::number(v, 'f', 1).toDouble();
+    if (a == 0)
+        return 0.0; // "0.0", also for -0
+    int e = 0;
+    const double m = std::frexp(a, &e);
+    const auto calk = static_cast<uint64_t>(std::ldexp(m, 53)); // a = calk * 2^(e - 53) exactly
+    const uint64_t dziesiate = calk * 10;                         // below 2^57
+    const int k = 53 - e;                                         // a * 10 = dziesiate / 2^k, k > 5
+    if (k >= 64)
+        return std::copysign(0.0, v); // below a twentieth
+    uint64_t n = dziesiate >> k;
+    if ((dziesiate & ((uint64_t{1} << k) - 1)) >= uint64_t{1} << (k - 1))
+        ++n;
+    return std::copysign(static_cast<double>(n) / 10.0, v);
+}
+
+double naMm(double pt) { return jednoMiejsce(pt * 0.35277777777777775); }
 
 bool skalaPoprawna(std::optional<double> s) { return s && std::isfinite(*s) && *s > 0; }
 
@@ -319,28 +339,6 @@ ZbudowanySkoroszyt zbudujSkoroszytNotatek(const DaneSkoroszytu& dane)
     return z;
 }
 
-QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& z, const QString& cel)
-{
-    const PlikRoboczy roboczy(cel);
-    const QString plik = roboczy.sciezka();
-    zapiszSkoroszyt(z.skoroszyt, plik);
-    QFile f(plik);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Nie można odczytać zakodowanego skoroszytu: " + f.errorString().toStdString());
-    QByteArray bajty = f.readAll();
-    // Groups, margins and cached values are already written into the sheets; the passes stay
-    // as the safety net and find nothing to change on them.
-    bool grupy = false;
-    for (const auto& g : z.grupy)
-        grupy = grupy || !g.second.empty();
-    if (grupy)
-        bajty = pogrupujArkuszeXlsx(bajty, z.grupy);
-    bajty = ustawMarginesyXlsx(bajty);
-    bajty = usunOsieroconeRysunkiXlsx(bajty);
-    bajty = uzupelnijWartosciFormulXlsx(bajty);
-    return bajty;
-}
-
 QString writePdfXlsx(const QString& pdfPath, const QList<Note>& notes,
                      const std::optional<UstawieniaProjektu>& ustawienia,
                      const QList<Pomieszczenie>& pomieszczenia)
@@ -366,11 +364,11 @@ QString zapiszSkoroszytDanych(const DaneSkoroszytu& d)
     if (!QDir().mkpath(QFileInfo(cel).absolutePath()))
         throw std::runtime_error("Nie można utworzyć folderu " + QFileInfo(cel).absolutePath().toStdString());
     usunStarePlikiRobocze({cel});
-    const QByteArray bajty = zakodujSkoroszyt(zbudujSkoroszytNotatek(d), cel);
-    QSaveFile f(cel);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Nie można zapisać " + cel.toStdString() + ": " + f.errorString().toStdString());
-    if (f.write(bajty) != bajty.size() || !f.commit())
-        throw std::runtime_error("Nie można zapisać " + cel.toStdString() + ": " + f.errorString().toStdString());
+    const ZbudowanySkoroszyt z = zbudujSkoroszytNotatek(d);
+    // The encoder writes groups, margins and cached formula values itself, so its file is the
+    // workbook as it is: no package pass has anything to change on it.
+    ZapisAtomowy zapis(cel);
+    zapiszSkoroszyt(z.skoroszyt, zapis.sciezkaRobocza());
+    zapis.zakoncz();
     return cel;
 }

@@ -31,9 +31,6 @@ struct ZbudowanySkoroszyt {
 
 // The workbook in memory, every sheet filled and fitted.
 ZbudowanySkoroszyt zbudujSkoroszytNotatek(const DaneSkoroszytu& dane);
-// Encoded and reworked package bytes; the encoder's scratch file lies beside `cel` while it works
-// (where opening the plan removes it, should the process die). Throws on failure.
-QByteArray zakodujSkoroszyt(const ZbudowanySkoroszyt& zbudowany, const QString& cel);
 
 // Modification times of the plan's attachments, read from its attachments folder when asked.
 std::function<std::optional<int64_t>(const QString&)> czasyZalacznikow(const QString& pdfPath);

@@ -120,11 +120,11 @@ int zrzut(const char* plik, int notatek, int naPokoj)
     QJsonArray arkusze;
     for (const Arkusz& a : z.skoroszyt.arkusze) {
         QJsonArray komorki, scalenia, szer, wys;
-        for (const auto& [rc, k] : a.komorki()) {
+        a.kazdaKomorka([&](int r, int c, const Komorka& k) {
             const QJsonValue v = wartosc(k.wartosc);
             if (!v.isNull())
-                komorki.append(QJsonArray{rc.first, rc.second, v});
-        }
+                komorki.append(QJsonArray{r, c, v});
+        });
         for (const auto& m : a.scalenia())
             scalenia.append(QJsonArray{m.r1, m.c1, m.r2, m.c2});
         for (const auto& [c, w] : a.szerokosci())
@@ -197,6 +197,16 @@ int fazy(int n, int notatek, int naPokoj)
     return 0;
 }
 
+// One write of the workbook, copied to `cel` (to compare what two builds write).
+int plik(const char* cel, int notatek, int naPokoj)
+{
+    DuzyPlan plan(notatek, naPokoj);
+    const QString zapisany = plan.zapisz();
+    const QString docel = QString::fromLocal8Bit(cel);
+    QFile::remove(docel);
+    return QFile::copy(zapisany, docel) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,6 +215,8 @@ int main(int argc, char** argv)
     const int naPokoj = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 5;
     if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--zrzut") == 0)
         return zrzut(argv[2], notatek, naPokoj);
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--plik") == 0)
+        return plik(argv[2], notatek, naPokoj);
     if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--fazy") == 0)
         return fazy(std::max(1, std::atoi(argv[2])), notatek, naPokoj);
     if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--czas") == 0)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 Pomieszczenie pokoj(int64_t id, int page, std::vector<double> pts, const char* nazwa = "")
@@ -39,6 +42,46 @@ TEST(PomieszczenieWPunkcie, SmallestRoomWinsAndEqualAreasGoToLowerId)
     EXPECT_EQ(wszystkie[1]->id, 7);
     EXPECT_EQ(opisPomieszczenia(nullptr), QStringLiteral("—"));
     EXPECT_EQ(opisPomieszczenia(&p[0]), QStringLiteral("duży"));
+}
+
+// Many rooms spread over the index's grid, with the cases that leave it: rooms covering the whole
+// page, shared walls, a room with a box that is not finite, a degenerate sliver, several pages.
+TEST(IndeksPomieszczen, AnswersAsThePlainSearchOverAGridOfRooms)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    QList<Pomieszczenie> p;
+    int64_t id = 1;
+    for (int page : {1, 2})
+        for (int i = 0; i < 300; ++i) {
+            const double x = 50.0 * (i % 20), y = 50.0 * (i / 20);
+            p.append(pokoj(id++, page, {x, y, x + 50, y, x + 50, y + 50, x, y + 50}));
+            if (i % 7 == 0) // a smaller room inside, and a triangle over two rooms
+                p.append(pokoj(id++, page, kwadrat(x + 10, y + 10, 20)));
+            if (i % 11 == 0)
+                p.append(pokoj(id++, page, {x + 25, y + 5, x + 95, y + 25, x + 25, y + 45}));
+        }
+    p.append(pokoj(id++, 1, kwadrat(-10, -10, 1200), "całe piętro"));
+    p.append(pokoj(id++, 1, kwadrat(-10, -10, 1200), "całe piętro raz jeszcze"));
+    p.append(pokoj(id++, 1, {inf, 0, inf, 100, -inf, 100}, "bez końca"));
+    p.append(pokoj(id++, 1, {std::nan(""), 0, 10, 10, 0, 10}, "NaN"));
+    p.append(pokoj(id++, 2, {500, 0, 500, 700, 500.2, 350}, "szczelina"));
+    p.append(pokoj(id++, 3, kwadrat(0, 0, 10)));
+    const IndeksPomieszczen indeks(p);
+    int trafione = 0;
+    for (int page : {0, 1, 2, 3})
+        for (double x = -20; x <= 1020; x += 3.7)
+            for (double y = -20; y <= 770; y += 4.9) {
+                const Pomieszczenie* w = indeks.wPunkcie(page, x, y);
+                ASSERT_EQ(w, pomieszczenieWPunkcie(p, page, x, y)) << page << " " << x << " " << y;
+                trafione += w != nullptr;
+            }
+    EXPECT_GT(trafione, 40000);
+    // Points on shared walls and tolerance edges, and points that are not finite.
+    for (double x : {0.0, 50.0, 49.5, 50.5, 100.4, 500.0, 500.1, 999.9, 1000.5, inf, -inf, std::nan("")})
+        for (double y : {0.0, 25.0, 50.0, 349.6, 350.0, 700.5, inf, std::nan("")})
+            for (int page : {1, 2})
+                EXPECT_EQ(indeks.wPunkcie(page, x, y), pomieszczenieWPunkcie(p, page, x, y)) << page << " " << x << " " << y;
+    EXPECT_EQ(IndeksPomieszczen({}).wPunkcie(1, 0, 0), nullptr);
 }
 
 TEST(PrzyciagnijDoObrysow, VertexBeatsNearerWallAndOwnRoomIsSkipped)
