@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -26,8 +27,13 @@ Komorka& Arkusz::miejsce(int r, int c)
     if (w >= wiersze_.size())
         wiersze_.resize(w + 1);
     auto& wiersz = wiersze_[w];
-    if (k >= wiersz.size())
+    if (k >= wiersz.size()) {
+        // A new row takes the width of the widest so far at once.
+        szerokosc_ = std::max(szerokosc_, k + 1);
+        if (wiersz.capacity() < szerokosc_)
+            wiersz.reserve(szerokosc_);
         wiersz.resize(k + 1);
+    }
     return wiersz[k];
 }
 

@@ -95,6 +95,7 @@ private:
     // Rows of cells by column; a cell neither written nor styled stays empty. Sheets are filled
     // row by row, so rows and cells mostly grow at their ends.
     std::vector<std::vector<Komorka>> wiersze_;
+    size_t szerokosc_ = 0; // the most cells any row has had
     std::vector<Scalenie> scalenia_;
     std::map<int, double> wysokosci_;
     std::map<int, double> szerokosci_;

@@ -24,18 +24,27 @@ qsizetype najdluzszaLinia(QStringView tekst)
     return najdluzsza;
 }
 
-// Length of a number as a spreadsheet shows it in General format. A whole number below 10^15
-// is written digit by digit with no rounding and no exponent, so its digits are counted; any
-// other number is formatted.
+qsizetype cyfry(uint64_t n)
+{
+    qsizetype ile = 1;
+    for (; n >= 10; n /= 10)
+        ++ile;
+    return ile;
+}
+
+// Length of a number as a spreadsheet shows it in General format (15 significant digits).
+// Below 10^14, a whole number is all its digits, and a number that is the nearest double to
+// some tenth shows exactly that tenth; other numbers are formatted.
 qsizetype dlugoscLiczby(double v)
 {
-    if (v == std::trunc(v) && std::abs(v) < 1e15) {
-        if (v == 0)
-            return 1; // "0", also for -0
-        qsizetype n = v < 0 ? 1 : 0;
-        for (auto a = static_cast<uint64_t>(std::abs(v)); a > 0; a /= 10)
-            ++n;
-        return n;
+    const double a = std::abs(v);
+    if (a < 1e14) {
+        const qsizetype znak = v < 0 ? 1 : 0;
+        if (v == std::trunc(v))
+            return v == 0 ? 1 : znak + cyfry(static_cast<uint64_t>(a)); // "0" also for -0
+        const auto dziesiate = std::llround(a * 10);
+        if (static_cast<double>(dziesiate) / 10.0 == a)
+            return znak + cyfry(static_cast<uint64_t>(dziesiate / 10)) + 2;
     }
     return najdluzszaLinia(tekstWartosci(WartoscKomorki(v)));
 }

@@ -61,12 +61,14 @@ struct Kontekst {
     std::vector<const Pomieszczenie*> kolejnoscPokoi;
     // Code entries of each note, and each room's notes in workbook-number order.
     std::vector<QList<WpisKodu>> wpisy;
+    // The number of each code entry (liczbaWpisu), read once.
+    std::vector<std::vector<std::optional<double>>> liczby;
     std::map<const Pomieszczenie*, std::vector<int>> notatkiWPokoju;
 };
 
 Kontekst przygotuj(const DaneSkoroszytu& d)
 {
-    Kontekst k{d, {}, {}, {}, {}, {}};
+    Kontekst k{d, {}, {}, {}, {}, {}, {}};
     const int n = static_cast<int>(d.notes.size());
     std::vector<int> wgCzasu(n);
     for (int i = 0; i < n; ++i)
@@ -84,8 +86,14 @@ Kontekst przygotuj(const DaneSkoroszytu& d)
     for (const Pomieszczenie& p : d.pomieszczenia)
         k.kolejnoscPokoi.push_back(&p);
     k.wpisy.reserve(n);
-    for (const Note& note : d.notes)
+    k.liczby.reserve(n);
+    for (const Note& note : d.notes) {
         k.wpisy.push_back(wpisyKodow(note));
+        auto& liczby = k.liczby.emplace_back();
+        liczby.reserve(static_cast<size_t>(k.wpisy.back().size()));
+        for (const WpisKodu& w : k.wpisy.back())
+            liczby.push_back(w.wartosc.isEmpty() ? std::nullopt : liczbaWpisu(w.wartosc));
+    }
     for (int i = 0; i < n; ++i)
         if (k.pokoje[i])
             k.notatkiWPokoju[k.pokoje[i]].push_back(i);
@@ -206,12 +214,13 @@ std::set<int> arkuszGrupy(Arkusz& a, const Kontekst& k)
             if (komentarz.isEmpty())
                 komentarz = n.photo ? *n.photo : n.audio ? *n.audio : QString();
             bool byl = false;
-            for (const WpisKodu& w : k.wpisy[i]) {
+            for (qsizetype j = 0; j < k.wpisy[i].size(); ++j) {
+                const WpisKodu& w = k.wpisy[i][j];
                 if (w.wartosc.isEmpty())
                     continue;
                 a.liczba(r, 0, static_cast<double>(k.numery[i]));
                 a.tekst(r, 1, komentarz);
-                if (const auto v = liczbaWpisu(w.wartosc))
+                if (const auto v = k.liczby[i][static_cast<size_t>(j)])
                     a.liczba(r, 2, *v);
                 else
                     a.tekst(r, 2, w.wartosc);
@@ -232,29 +241,39 @@ void protokoly(Skoroszyt& s, GrupyWierszy& grupy, const Kontekst& k)
 {
     const QString nazwaPlanu = QFileInfo(k.d.pdfPath).completeBaseName();
     std::optional<QDateTime> czas;
-    for (const Note& n : k.d.notes) {
-        const QDateTime t = QDateTime::fromMSecsSinceEpoch(n.ts);
-        if (!czas || t > *czas)
-            czas = t;
+    if (!k.d.notes.isEmpty()) {
+        int64_t ostatni = k.d.notes.front().ts;
+        for (const Note& n : k.d.notes)
+            ostatni = std::max(ostatni, n.ts);
+        czas = QDateTime::fromMSecsSinceEpoch(ostatni);
     }
     const auto& u = k.d.ustawienia;
     const QString naglowek = u && !u->naglowek().isEmpty() ? u->naglowek() : nazwaPlanu;
     const QString miernik = u && !u->miernikLux.trimmed().isEmpty() ? u->miernikLux.trimmed()
                                                                     : QStringLiteral("SONEL LXP-II BL1726/CC2375");
     const QString wykonawca = u ? u->wykonawca : QString();
+    // Each room's label and required illuminances, read once for the three protocols.
+    struct Pokoj {
+        QString etykieta;
+        std::optional<double> wymagane, awaryjne;
+    };
+    std::vector<Pokoj> pokoje;
+    pokoje.reserve(k.kolejnoscPokoi.size());
+    for (const Pomieszczenie* p : k.kolejnoscPokoi)
+        pokoje.push_back({p->opis(), natezenieWymagane(p->parametry), natezenieAwaryjne(p->parametry)});
     for (const QString& typ : {QStringLiteral("OOG"), QStringLiteral("OAW"), QStringLiteral("OOZ")}) {
         std::map<QString, double> wymagane;
         std::vector<BlokProtokolu> bloki;
-        for (const Pomieszczenie* p : k.kolejnoscPokoi) {
-            const QString etykieta = p->opis();
-            const auto w = typ == QLatin1String("OAW") ? natezenieAwaryjne(p->parametry) : natezenieWymagane(p->parametry);
+        for (size_t nr = 0; nr < k.kolejnoscPokoi.size(); ++nr) {
+            const QString& etykieta = pokoje[nr].etykieta;
+            const auto w = typ == QLatin1String("OAW") ? pokoje[nr].awaryjne : pokoje[nr].wymagane;
             if (w && *w > 0)
                 wymagane[etykieta] = *w;
             BlokProtokolu blok{etykieta, {}};
-            for (int i : notatkiPokoju(k, p))
-                for (const WpisKodu& wp : k.wpisy[i])
-                    if (wp.kod == typ)
-                        blok.pomiary.push_back({wp.numer, liczbaWpisu(wp.wartosc)});
+            for (int i : notatkiPokoju(k, k.kolejnoscPokoi[nr]))
+                for (qsizetype j = 0; j < k.wpisy[i].size(); ++j)
+                    if (k.wpisy[i][j].kod == typ)
+                        blok.pomiary.push_back({k.wpisy[i][j].numer, k.liczby[i][static_cast<size_t>(j)]});
             if (!blok.pomiary.empty())
                 bloki.push_back(std::move(blok));
         }
@@ -293,12 +312,15 @@ QString fmt(int64_t ms)
     }
     const int przesuniecie =
         ostatnia.stale ? ostatnia.przesuniecie : QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms + int64_t{przesuniecie} * 1000, Qt::UTC);
-    const QDate d = t.date();
-    const QTime g = t.time();
+    // The local wall time split into days since 1970-01-01 and the time of day.
+    constexpr int64_t kDzien = 24 * kGodzina;
+    const int64_t lokalny = ms + int64_t{przesuniecie} * 1000;
+    const int64_t dzien = lokalny >= 0 ? lokalny / kDzien : (lokalny - kDzien + 1) / kDzien;
+    const auto wDniu = static_cast<int>((lokalny - dzien * kDzien) / 1000);
+    const QDate d = QDate::fromJulianDay(2440588 + dzien);
     char bufor[48];
     const int n = std::snprintf(bufor, sizeof bufor, "%d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-                                g.hour(), g.minute(), g.second());
+                                wDniu / 3600, wDniu / 60 % 60, wDniu % 60);
     return QString::fromLatin1(bufor, n);
 }
 

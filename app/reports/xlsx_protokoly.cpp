@@ -377,9 +377,13 @@ std::set<int> dopiszProtokol(Arkusz& a, std::optional<QDateTime> czasPomiaru,
         a.wysokosc(r, 25);
 
         // Column heads of the table.
+        static const QString plusy[10] = {QStringLiteral("+0"), QStringLiteral("+1"), QStringLiteral("+2"),
+                                          QStringLiteral("+3"), QStringLiteral("+4"), QStringLiteral("+5"),
+                                          QStringLiteral("+6"), QStringLiteral("+7"), QStringLiteral("+8"),
+                                          QStringLiteral("+9")};
         a.tekst(r + 1, kolA, QStringLiteral("ID"));
         for (int c = 0; c < 10; ++c)
-            a.tekst(r + 1, kolB + c, QStringLiteral("+%1").arg(c));
+            a.tekst(r + 1, kolB + c, plusy[c]);
         obramujWiersz(a, r + 1, true);
         a.wysokosc(r + 1, 12.75);
 

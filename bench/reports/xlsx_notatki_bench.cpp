@@ -1,20 +1,20 @@
-// The workbook of a large plan written, reworked and renamed into place, as every commit does:
-// 2 000 notes (1 500 light readings, 5 to a room, 300 rooms), 8 000 notes (6 000 readings, 5 to a
-// room) and 8 000 notes with 20 readings to a room. Target: under 300 ms at 8 000 notes, and a
-// time that grows with the cells, not faster.
+// The workbook of a large plan built, encoded and renamed into place, as every commit does:
+// 2 000 and 8 000 notes, three quarters of them light readings, 5 or 20 to a room (300, 1 200,
+// 75 and 300 rooms). Target: under 300 ms at 8 000 notes, and a time that grows with the cells,
+// not faster.
 //
-// `--zrzut FILE [NOTES PER_ROOM]` writes the cells of that workbook as JSON for the openpyxl
-// comparison (bench/reports/openpyxl_porownanie.py), `--czas N [NOTES PER_ROOM]` prints the
-// median of N writes in ms and `--fazy N [NOTES PER_ROOM]` the median of each phase.
+// `--zrzut FILE [NOTES PER_ROOM]` writes the cells of that workbook (values, formats, merges,
+// sizes, groups) as JSON for the openpyxl comparison (bench/reports/xlsx_notatki_openpyxl.py),
+// `--czas N [NOTES PER_ROOM]` prints the median of N whole writes (wall and processor ms),
+// `--fazy N [NOTES PER_ROOM]` the median of each phase and `--plik FILE [NOTES PER_ROOM]` keeps
+// one written workbook.
 #include "app/plan/plan_pliki.h"
-#include "app/reports/xlsx_formuly.h"
-#include "app/reports/xlsx_marginesy.h"
 #include "app/reports/xlsx_notatki.h"
-#include "app/reports/xlsx_outline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +27,8 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -99,7 +101,13 @@ void BM_WritePdfXlsx(benchmark::State& state)
         benchmark::DoNotOptimize(plan.zapisz());
     state.counters["cel_ms"] = 300;
 }
-BENCHMARK(BM_WritePdfXlsx)->Args({2000, 5})->Args({8000, 5})->Args({8000, 20})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WritePdfXlsx)
+    ->Args({2000, 5})
+    ->Args({8000, 5})
+    ->Args({2000, 20})
+    ->Args({8000, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 QJsonValue wartosc(const WartoscKomorki& w)
 {
@@ -112,18 +120,47 @@ QJsonValue wartosc(const WartoscKomorki& w)
     return QJsonValue();
 }
 
+QJsonObject styl(const StylKomorki& s)
+{
+    QJsonObject o{{"czcionka", s.czcionka}, {"rozmiar", s.rozmiar}, {"format", s.format}};
+    if (s.pogrubienie)
+        o["pogrubienie"] = true;
+    QJsonArray ramki;
+    for (const auto& [jest, nazwa] : {std::pair{s.lewo, "left"}, {s.prawo, "right"}, {s.gora, "top"}, {s.dol, "bottom"}})
+        if (jest)
+            ramki.append(nazwa);
+    if (!ramki.isEmpty())
+        o["ramki"] = ramki;
+    if (s.obrot)
+        o["obrot"] = s.obrot;
+    if (s.tlo)
+        o["tlo"] = QStringLiteral("%1").arg(*s.tlo & 0xFFFFFFu, 6, 16, QChar(u'0')).toUpper();
+    if (s.zawijaj)
+        o["zawijaj"] = true;
+    if (s.wysrodkuj)
+        o["wysrodkuj"] = true;
+    return o;
+}
+
 int zrzut(const char* plik, int notatek, int naPokoj)
 {
     DuzyPlan plan(notatek, naPokoj);
     DaneSkoroszytu d{plan.pdf, plan.notes, plan.ustawienia, plan.pokoje, std::nullopt, {}};
     const ZbudowanySkoroszyt z = zbudujSkoroszytNotatek(d);
-    QJsonArray arkusze;
+    QJsonArray arkusze, style;
+    std::map<StylKomorki, int> numery;
     for (const Arkusz& a : z.skoroszyt.arkusze) {
         QJsonArray komorki, scalenia, szer, wys;
+        // Every cell the writer writes: with a value, a format or both.
         a.kazdaKomorka([&](int r, int c, const Komorka& k) {
-            const QJsonValue v = wartosc(k.wartosc);
-            if (!v.isNull())
-                komorki.append(QJsonArray{r, c, v});
+            int nr = -1;
+            if (k.styl) {
+                const auto [it, nowy] = numery.emplace(*k.styl, static_cast<int>(numery.size()));
+                if (nowy)
+                    style.append(styl(*k.styl));
+                nr = it->second;
+            }
+            komorki.append(QJsonArray{r, c, wartosc(k.wartosc), nr});
         });
         for (const auto& m : a.scalenia())
             scalenia.append(QJsonArray{m.r1, m.c1, m.r2, m.c2});
@@ -140,7 +177,7 @@ int zrzut(const char* plik, int notatek, int naPokoj)
     QFile f(QString::fromLocal8Bit(plik));
     if (!f.open(QIODevice::WriteOnly))
         return 1;
-    f.write(QJsonDocument(arkusze).toJson(QJsonDocument::Compact));
+    f.write(QJsonDocument(QJsonObject{{"arkusze", arkusze}, {"style", style}}).toJson(QJsonDocument::Compact));
     return 0;
 }
 
@@ -164,31 +201,28 @@ int czas(int n, int notatek, int naPokoj)
     return 0;
 }
 
-// Where the time of one write goes, phase by phase (median of n runs, ms).
+// Where the time of one write goes, phase by phase, as zapiszSkoroszytDanych takes them
+// (median of n runs, ms).
 int fazy(int n, int notatek, int naPokoj)
 {
     DuzyPlan plan(notatek, naPokoj);
-    const QString folder = fotoDir(plan.pdf);
+    const QString cel = notesXlsx(plan.pdf);
+    QDir().mkpath(QFileInfo(cel).absolutePath());
     std::map<std::string, std::vector<double>> czasy;
     for (int i = 0; i < n; ++i) {
         QElapsedTimer t;
         const auto zmierz = [&](const char* nazwa, auto&& f) {
             t.start();
-            auto wynik = f();
+            f();
             czasy[nazwa].push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-            return wynik;
         };
         DaneSkoroszytu d{plan.pdf, plan.notes, plan.ustawienia, plan.pokoje, std::nullopt, {}};
-        const auto z = zmierz("1 budowa arkuszy", [&] { return zbudujSkoroszytNotatek(d); });
-        const QString plik = QDir(plan.dir.path()).filePath("f.xlsx");
-        zmierz("2 zapis libxlsxwriter", [&] { zapiszSkoroszyt(z.skoroszyt, plik); return 0; });
-        QFile f(plik);
-        f.open(QIODevice::ReadOnly);
-        QByteArray b = f.readAll();
-        b = zmierz("3 grupowanie", [&] { return pogrupujArkuszeXlsx(b, z.grupy); });
-        b = zmierz("4 marginesy", [&] { return ustawMarginesyXlsx(b); });
-        b = zmierz("5 rysunki", [&] { return usunOsieroconeRysunkiXlsx(b); });
-        b = zmierz("6 formuly", [&] { return uzupelnijWartosciFormulXlsx(b); });
+        std::optional<ZbudowanySkoroszyt> z;
+        zmierz("1 budowa arkuszy", [&] { z = zbudujSkoroszytNotatek(d); });
+        std::optional<ZapisAtomowy> zapis(std::in_place, cel);
+        zmierz("2 zapis libxlsxwriter", [&] { zapiszSkoroszyt(z->skoroszyt, zapis->sciezkaRobocza()); });
+        zmierz("3 na dysk i na miejsce", [&] { zapis->zakoncz(); });
+        zmierz("4 zwolnienie arkuszy", [&] { z.reset(); });
     }
     for (auto& [nazwa, v] : czasy) {
         std::sort(v.begin(), v.end());
