@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 std::optional<QSize> pikseleObrazuStrony(const QPainter& p, const UkladStrony& u, qint64 maksPikseli)
@@ -34,6 +35,55 @@ void rysujZastepczy(QPainter& p, const QRectF& cel, const QImage& obraz)
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(cel, obraz);
     p.restore();
+}
+
+void RozciagnietyObraz::rysuj(QPainter& p, const QImage& obraz, QRect okno, double skalaObrazu, double skala, QRect widac,
+                              qreal dpr)
+{
+    if (widac.isEmpty() || obraz.isNull() || !(skalaObrazu > 0) || !(skala > 0))
+        return;
+    if (obraz.format() != QImage::Format_ARGB32_Premultiplied) {
+        const double k = skala / skalaObrazu / dpr;
+        rysujZastepczy(p, QRectF(okno.x() * k, okno.y() * k, okno.width() * k, okno.height() * k), obraz);
+        return;
+    }
+    const Klucz k{obraz.cacheKey(), okno, skalaObrazu, skala, widac, dpr};
+    if (!(k == klucz_) || bufor_.size() != widac.size()) {
+        if (bufor_.size() != widac.size() || bufor_.format() != QImage::Format_ARGB32_Premultiplied)
+            bufor_ = QImage(widac.size(), QImage::Format_ARGB32_Premultiplied);
+        // Each pixel on screen takes the source's pixel under its centre.
+        const double r = skalaObrazu / skala;
+        std::vector<int> kolumny(size_t(widac.width()));
+        for (int x = 0; x < widac.width(); ++x) {
+            const double s = std::floor((widac.x() + x + 0.5) * r) - okno.x();
+            kolumny[size_t(x)] = s >= 0 && s < obraz.width() ? int(s) : -1;
+        }
+        const int w = widac.width();
+        int poprzedni = -2;
+        for (int y = 0; y < widac.height(); ++y) {
+            auto* cel = reinterpret_cast<quint32*>(bufor_.scanLine(y));
+            const double sy = std::floor((widac.y() + y + 0.5) * r) - okno.y();
+            const int wiersz = sy >= 0 && sy < obraz.height() ? int(sy) : -1;
+            if (wiersz == poprzedni) {
+                std::memcpy(cel, bufor_.constScanLine(y - 1), size_t(w) * 4);
+                continue;
+            }
+            poprzedni = wiersz;
+            if (wiersz < 0) {
+                std::memset(cel, 0, size_t(w) * 4);
+                continue;
+            }
+            const auto* zrodlo = reinterpret_cast<const quint32*>(obraz.constScanLine(wiersz));
+            for (int x = 0; x < w; ++x) {
+                const int c = kolumny[size_t(x)];
+                cel[x] = c >= 0 ? zrodlo[c] : 0;
+            }
+        }
+        klucz_ = k;
+        ++rozciagniete_;
+    }
+    bufor_.setDevicePixelRatio(dpr);
+    p.drawImage(QPointF(widac.topLeft()) / dpr, bufor_);
 }
 
 std::optional<QRect> oknoObrazu(QSize strona, QRect widac, qint64 maksStrony, qint64 maksOkna)

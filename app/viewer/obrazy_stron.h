@@ -29,6 +29,35 @@ bool tenSamUklad(const UkladStrony& a, const UkladStrony& b);
 // picture covers), as the tiles' preview is.
 void rysujZastepczy(QPainter& p, const QRectF& cel, const QImage& obraz);
 
+// A picture of a page drawn at another zoom, standing in on screen until the sharp one comes:
+// only what is on screen is stretched, pixel by nearest pixel as the tiles' preview is, into a
+// picture of the screen kept for the frames after it, which then cost a plain copy. One
+// stretched at a time; it follows its source (a picture painted on since is stretched anew).
+class RozciagnietyObraz {
+public:
+    // Paints `obraz`, drawn of the window `okno` (device pixels of the page as shown at zoom
+    // `skalaObrazu`), stretched to zoom `skala`, where `widac` (device pixels of the page as
+    // shown at `skala`) is on screen; `dpr` is the ratio of both. The buffer stays once the
+    // sharp picture is there: the next zoom's first frame writes into pages already mapped.
+    void rysuj(QPainter& p, const QImage& obraz, QRect okno, double skalaObrazu, double skala, QRect widac, qreal dpr);
+    // How many times a picture was stretched (tests).
+    int rozciagniete() const { return rozciagniete_; }
+
+private:
+    struct Klucz {
+        qint64 zrodlo = 0;  // the source's cacheKey: it changes when the source is painted on
+        QRect okno;
+        double skalaObrazu = 0;
+        double skala = 0;
+        QRect widac;
+        qreal dpr = 0;
+        bool operator==(const Klucz&) const = default;
+    };
+    Klucz klucz_;
+    QImage bufor_;  // its top-left corner at widac's
+    int rozciagniete_ = 0;
+};
+
 // The window of the page (device pixels of the page as shown, `strona` in all) a picture is drawn
 // for: the whole page when it has at most `maksStrony` pixels, else what is on screen (`widac`)
 // with as much around it as `maksOkna` allows (up to half a screen each way); none when the

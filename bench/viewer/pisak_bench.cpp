@@ -136,13 +136,14 @@ void wpiszKlatki(benchmark::State& state, const std::vector<double>& sciana, con
 
 // ---- the ink layer alone ----
 
-// Paints frames, taking each picture the worker finishes, until the strokes are sharp (a page
-// of many strokes gets a coarse picture first).
+// Paints frames, taking each picture the worker finishes, until the strokes are sharp and the
+// worker is done (a page of many strokes gets a coarse picture first; a new zoom, what is on
+// screen before the rest).
 template <typename F>
 void doOstrej(InkPainter& warstwa, F&& klatka)
 {
     klatka();
-    for (int i = 0; i < 10 && !warstwa.ostry(); ++i) {
+    for (int i = 0; i < 10 && (!warstwa.ostry() || warstwa.pracuje()); ++i) {
         warstwa.czekaj();
         klatka();
     }
@@ -238,7 +239,8 @@ BENCHMARK(BM_WarstwaKresek20000Zoom400BezObrazu)->Unit(benchmark::kMillisecond)-
 
 // One zoom step at a time, from fit-width up to 4.3 times it and back (x1.2 a step), the view
 // kept on the page's middle; after each, frames every 8 ms until the strokes are sharp again.
-// Every frame is timed, the first after the step apart, and the time from the step to the sharp
+// Every frame is timed, the first after the step apart (also in its thread's processor time,
+// which other programs on the machine do not stretch), and the time from the step to the sharp
 // frame.
 void BM_WarstwaKresek20000KrokiZoomu(benchmark::State& state)
 {
@@ -259,7 +261,7 @@ void BM_WarstwaKresek20000KrokiZoomu(benchmark::State& state)
         warstwa.rysuj(p, 1, u);
     };
     doOstrej(warstwa, [&] { klatka(doSzerokosci); });
-    std::vector<double> wszystkie, pierwsze, doOstrej;
+    std::vector<double> wszystkie, pierwsze, pierwszeWatek, doOstrej;
     int krok = 0;
     for (auto _ : state) {
         const int i = krok++ % 16;
@@ -269,11 +271,14 @@ void BM_WarstwaKresek20000KrokiZoomu(benchmark::State& state)
         for (int n = 0;; ++n) {
             QElapsedTimer t;
             t.start();
+            const double c0 = czasWatkuMs();
             klatka(skala);
             const double ms = double(t.nsecsElapsed()) / 1e6;
             wszystkie.push_back(ms);
-            if (n == 0)
+            if (n == 0) {
                 pierwsze.push_back(ms);
+                pierwszeWatek.push_back(czasWatkuMs() - c0);
+            }
             if (warstwa.ostry() || odKroku.elapsed() > 60000)
                 break;
             QTest::qWait(8);
@@ -282,6 +287,8 @@ void BM_WarstwaKresek20000KrokiZoomu(benchmark::State& state)
     }
     state.counters["p99_ms"] = p99(wszystkie);
     state.counters["pierwsza_po_kroku_p99_ms"] = p99(pierwsze);
+    state.counters["pierwsza_po_kroku_srednia_ms"] = srednia(pierwsze);
+    state.counters["pierwsza_po_kroku_p99_watek_ms"] = p99(pierwszeWatek);
     state.counters["do_ostrej_p99_ms"] = p99(doOstrej);
     state.counters["do_ostrej_srednia_ms"] = srednia(doOstrej);
     state.counters["cel_ms"] = 16;

@@ -180,6 +180,16 @@ void naStronie(QPainter& q, QRect okno, double dpr, const QFont& czcionka)
     q.setFont(czcionka);
 }
 
+// The window drawn first at a new zoom or place: what is on screen with an eighth of it around
+// (a zoom step out of it still finds it covering the screen), when the picture wanted is more than
+// twice as large; the rest follows.
+QRect najpierwEkran(QRect okno, QRect widac)
+{
+    const int mx = widac.width() / 8, my = widac.height() / 8;
+    const QRect ekran = widac.adjusted(-mx, -my, mx, my).intersected(okno);
+    return !ekran.isEmpty() && 2 * qint64(ekran.width()) * ekran.height() < qint64(okno.width()) * okno.height() ? ekran : okno;
+}
+
 } // namespace
 
 // ---- geometry of strokes ----
@@ -386,14 +396,25 @@ InkPainter::Pokrycie InkPainter::rysujZObrazu(QPainter& p, const QList<Stroke>& 
 
     // A new zoom, or panned out of the window: a picture drawn for another one stands in,
     // scaled like the tiles' preview, while the worker draws it sharp. The one that covers the
-    // screen at the nearest zoom is taken.
+    // screen at the nearest zoom is taken; what of it is on screen is stretched once and kept
+    // for the frames until the sharp one comes.
     Obraz* zastepczy = zastepczyObraz({&obrazy_, &okna_}, u.strona, u, widoczne);
+    if (zastepczy && zastepczy->obraz.ustawienia() == u && zastepczy->obraz.okno().contains(widac)) {
+        // What is on screen, drawn first at this zoom, while the rest is drawn.
+        zastepczy->obraz.uaktualnij(kreski, pominiete, *geometrie_);
+        const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
+        p.drawImage(pokryte.topLeft(), zastepczy->obraz.obraz());
+        zastepczy->uzyty = klatka_;
+        zamow(kreski, pominiete, u, okno, widac);
+        return {pokryte};
+    }
     if (zastepczy) {
         zastepczy->obraz.uaktualnij(kreski, pominiete, *geometrie_);
         const QRectF pokryte = zastepczy->obraz.miejsce(u.uklad.skala);
-        rysujZastepczy(p, pokryte, zastepczy->obraz.obraz());
+        rozciagniety_.rysuj(p, zastepczy->obraz.obraz(), zastepczy->obraz.okno(), zastepczy->obraz.ustawienia().uklad.skala,
+                            u.uklad.skala, widac, u.dpr);
         zastepczy->uzyty = klatka_;
-        zamow(kreski, pominiete, u, okno, widac);
+        zamow(kreski, pominiete, u, najpierwEkran(okno, widac), widac);
         ostry_ = false;
         return {pokryte};
     }

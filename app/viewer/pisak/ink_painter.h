@@ -3,8 +3,9 @@
 // vertices and rubber band, the highlighted stroke with its glow, the vertex handles of a line in
 // point edit and one length bubble. The page's strokes are kept as one picture (of the whole page
 // or, deep in it, of a window around the view), brought up to date where strokes changed; a new
-// zoom shows the old picture stretched while a worker draws it sharp. The stroke in progress, the
-// highlighted and the edited stroke and the aids are painted live over it.
+// zoom shows the old picture stretched while a worker draws it sharp, what is on screen first.
+// The stroke in progress, the highlighted and the edited stroke and the aids are painted live
+// over it.
 
 #include "app/viewer/pisak/pisak.h"
 #include "app/viewer/obrazy_stron.h"
@@ -133,6 +134,8 @@ public:
     void czekaj() { tlo_.czekaj(); }
     // Whether the last frame showed the strokes at their zoom, not a picture of another one scaled.
     bool ostry() const { return ostry_; }
+    // How many times a stand-in was stretched for the screen (tests).
+    int rozciagniete() const { return rozciagniety_.rozciagniete(); }
 
     static double szerokoscPx(double szerokosc, double skala);
     // The dashes of the rubber band from `a` to `b` (screen pixels): 5 long every 9, the last
@@ -180,6 +183,7 @@ private:
     QHash<int, Obraz> obrazy_;     // per page, of the whole page
     QHash<int, Obraz> okna_;       // per page, of a window of it
     QHash<int, ChcianyObraz> chciane_;  // per page, what its last paint showed
+    RozciagnietyObraz rozciagniety_;    // the stand-in on screen
     quint64 klatka_ = 0;
     bool ostry_ = true;
     Zlecony zlecony_;

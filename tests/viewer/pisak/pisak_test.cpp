@@ -382,12 +382,13 @@ QImage klatkaKresek(InkPainter& w, const KadrKresek& k)
     return img;
 }
 
-// Frames, each after the worker's picture is taken, until the strokes are sharp (at most a
-// coarse picture and the sharp one, and one given up); the last frame.
+// Frames, each after the worker's picture is taken, until the strokes are sharp and the worker
+// is done (at most a coarse picture, what is on screen, the rest, and one given up); the last
+// frame.
 QImage doOstrej(InkPainter& w, const KadrKresek& k)
 {
     QImage img = klatkaKresek(w, k);
-    for (int i = 0; i < 3 && !w.ostry(); ++i) {
+    for (int i = 0; i < 5 && (!w.ostry() || w.pracuje()); ++i) {
         w.czekaj();
         img = klatkaKresek(w, k);
     }
@@ -526,6 +527,155 @@ TEST(InkPainter, EveryFrameAsIfEachStrokeWerePaintedDirectly)
         } else if (c.zmiana) {
             EXPECT_GT(rozneKreski(przed, img, 40), 20) << "the change is seen in the next frame";
         }
+    }
+}
+
+// What a picture of zoom `stary` standing in shows in frame `k` (page 600 x 400, not turned):
+// the strokes painted directly at that zoom, stretched by nearest pixels as Qt stretches a picture.
+QImage rozciagnietaKresek(InkPainter& bez, double stary, const KadrKresek& k)
+{
+    const double r = stary / k.zoom;
+    const QRectF ekran = QRectF(-k.przesuniecie.x(), -k.przesuniecie.y(), 640, 480).intersected(QRectF(0, 0, 600 * k.zoom, 400 * k.zoom));
+    // Device pixels of the page as shown at the old zoom that the screen's pixels take.
+    const QRect zrodlo = QRectF(ekran.topLeft() * k.dpr * r, ekran.size() * k.dpr * r).toAlignedRect().adjusted(-2, -2, 2, 2);
+    QImage obraz(zrodlo.size(), QImage::Format_ARGB32_Premultiplied);
+    obraz.fill(Qt::transparent);
+    obraz.setDevicePixelRatio(k.dpr);
+    {
+        QPainter p(&obraz);
+        p.translate(-QPointF(zrodlo.topLeft()) / k.dpr);
+        bez.rysuj(p, 1, UkladStrony(600, 400, 0, stary));
+    }
+    QImage img(int(640 * k.dpr), int(480 * k.dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(k.dpr);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.translate(k.przesuniecie);
+    p.setClipRect(QRectF(0, 0, 600 * k.zoom, 400 * k.zoom));
+    const double m = 1 / (r * k.dpr);
+    p.drawImage(QRectF(zrodlo.x() * m, zrodlo.y() * m, zrodlo.width() * m, zrodlo.height() * m), obraz);
+    return img;
+}
+
+// Right after a zoom step the frame shows the picture of the zoom left stretched, never blank;
+// the frames until the sharp picture comes show the same, stretched once, and follow a change of
+// the strokes or a pan; then the sharp frame is as if painted directly.
+TEST(InkPainter, ZoomStepShowsTheOldPictureStretchedUntilSharp)
+{
+    aplikacja();
+    struct Przypadek {
+        const char* nazwa;
+        std::vector<KadrKresek> przed;  // painted first, each until sharp; the last one's zoom stands in
+        KadrKresek kadr;
+        QPoint pan;  // the frame panned by this while the sharp picture is not there yet
+    };
+    const KadrKresek caly{1.0, 0, {10, 20}};
+    const std::vector<Przypadek> przypadki = {
+        {"zoom in", {caly}, {1.2, 0, {-40, -30}}, {-25, -10}},
+        {"zoom out", {{1.37, 0, {-50, -20}}}, {1.14, 0, {-20, -10}}, {15, 5}},
+        {"two device pixels a pixel", {{1.0, 0, {10, 20}, 2.0}}, {1.2, 0, {-40, -30}, 2.0}, {-7, -3}},
+        {"deep zoom, a window of the page", {caly, {14.0, 0, {-3000, -2000}}}, {16.8, 0, {-3650, -2450}}, {-40, -30}},
+    };
+    for (const Przypadek& c : przypadki) {
+        SCOPED_TRACE(c.nazwa);
+        FalszywyPlanPisaka plan;
+        planKresek(plan);
+        Pisak pisak(plan);
+        TrybyWidoku tryby;
+        InkPainter w(plan, pisak, tryby);
+        InkPainter bez(plan, pisak, tryby);
+        bez.bezObrazow = true;
+        for (const KadrKresek& k : c.przed)
+            doOstrej(w, k);
+        const double stary = c.przed.back().zoom;
+        const int rozciagnietePrzed = w.rozciagniete();
+
+        const QImage pierwsza = klatkaKresek(w, c.kadr);
+        EXPECT_FALSE(w.ostry());
+        EXPECT_EQ(w.rozciagniete(), rozciagnietePrzed + 1);
+        const QImage wzor = rozciagnietaKresek(bez, stary, c.kadr);
+        QImage biala(wzor.size(), QImage::Format_ARGB32_Premultiplied);
+        biala.fill(Qt::white);
+        const int tuszu = rozneKreski(wzor, biala, 40);
+        EXPECT_GT(tuszu, 2000) << "the strokes are shown";
+        EXPECT_LT(rozneKreski(pierwsza, wzor, 40), tuszu / 1000) << "as the old picture stretched";
+
+        EXPECT_TRUE(klatkaKresek(w, c.kadr) == pierwsza) << "the next frame shows the same";
+        EXPECT_EQ(w.rozciagniete(), rozciagnietePrzed + 1) << "without stretching it again";
+
+        KadrKresek przesuniety = c.kadr;
+        przesuniety.przesuniecie += c.pan;
+        const QImage poPanie = klatkaKresek(w, przesuniety);
+        EXPECT_FALSE(w.ostry());
+        EXPECT_LT(rozneKreski(poPanie, rozciagnietaKresek(bez, stary, przesuniety), 40), tuszu / 1000) << "panned";
+
+        // A stroke across the middle of the screen, drawn while the sharp picture is not there.
+        const UkladStrony u(600, 400, 0, przesuniety.zoom);
+        const QPointF a = u.doPdf(QPointF(200, 150) - przesuniety.przesuniecie);
+        const QPointF b = u.doPdf(QPointF(450, 330) - przesuniety.przesuniecie);
+        plan.dodaj(1, {a.x(), a.y(), b.x(), b.y()});
+        plan.plan.dane.strokes.last().width = 3;
+        const QImage poZmianie = klatkaKresek(w, przesuniety);
+        EXPECT_FALSE(w.ostry());
+        EXPECT_GT(rozneKreski(poZmianie, poPanie, 40), 200) << "the new stroke shows on the stand-in";
+        EXPECT_LT(rozneKreski(poZmianie, rozciagnietaKresek(bez, stary, przesuniety), 40), tuszu / 1000);
+
+        const QImage ostra = doOstrej(w, przesuniety);
+        EXPECT_TRUE(w.ostry());
+        const QImage wprost = klatkaKresek(bez, przesuniety);
+        EXPECT_LT(rozneKreski(ostra, wprost, 6), 12) << "as painted directly";
+        EXPECT_EQ(rozneKreski(ostra, wprost, 40), 0);
+    }
+}
+
+// After a zoom step to a page far larger than the screen, what is on screen comes sharp first;
+// the rest of the page (or the window around the screen, deep in it) follows, and a pan meanwhile
+// beyond the screen shows a stand-in until it comes.
+TEST(InkPainter, ZoomStepDrawsWhatIsOnScreenFirst)
+{
+    aplikacja();
+    struct Przypadek {
+        const char* nazwa;
+        std::vector<KadrKresek> przed;
+        KadrKresek kadr;
+    };
+    const KadrKresek caly{1.0, 0, {10, 20}};
+    const std::vector<Przypadek> przypadki = {
+        {"the whole page drawn after the screen", {caly}, {2.4, 0, {-300, -200}}},
+        {"deep zoom, the window drawn after the screen", {caly, {14.0, 0, {-3000, -2000}}}, {16.8, 0, {-3650, -2450}}},
+    };
+    for (const Przypadek& c : przypadki) {
+        SCOPED_TRACE(c.nazwa);
+        FalszywyPlanPisaka plan;
+        planKresek(plan);
+        Pisak pisak(plan);
+        TrybyWidoku tryby;
+        InkPainter w(plan, pisak, tryby);
+        InkPainter bez(plan, pisak, tryby);
+        bez.bezObrazow = true;
+        for (const KadrKresek& k : c.przed)
+            doOstrej(w, k);
+        klatkaKresek(w, c.kadr);
+        EXPECT_FALSE(w.ostry());
+        w.czekaj();
+        const QImage ekran = klatkaKresek(w, c.kadr);
+        EXPECT_TRUE(w.ostry()) << "what is on screen is there";
+        EXPECT_TRUE(w.pracuje()) << "the rest is being drawn";
+        const QImage wprost = klatkaKresek(bez, c.kadr);
+        EXPECT_LT(rozneKreski(ekran, wprost, 6), 12);
+        EXPECT_EQ(rozneKreski(ekran, wprost, 40), 0);
+
+        KadrKresek dalej = c.kadr;
+        dalej.przesuniecie += QPoint(-160, -120);
+        klatkaKresek(w, dalej);
+        EXPECT_FALSE(w.ostry()) << "panned beyond what was drawn first";
+        w.czekaj();
+        const QImage reszta = klatkaKresek(w, dalej);
+        EXPECT_TRUE(w.ostry());
+        EXPECT_FALSE(w.pracuje()) << "the picture drawn after covers the pan";
+        const QImage wprostDalej = klatkaKresek(bez, dalej);
+        EXPECT_LT(rozneKreski(reszta, wprostDalej, 6), 12);
+        EXPECT_EQ(rozneKreski(reszta, wprostDalej, 40), 0);
     }
 }
 
