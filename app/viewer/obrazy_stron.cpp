@@ -37,6 +37,19 @@ void rysujZastepczy(QPainter& p, const QRectF& cel, const QImage& obraz)
     p.restore();
 }
 
+void RozciagnietyObraz::przygotuj(QSize piksele)
+{
+    // Grown, never shrunk: a screen a row shorter at the next zoom writes into memory in use.
+    if (piksele.isEmpty() || (bufor_.width() >= piksele.width() && bufor_.height() >= piksele.height()))
+        return;
+    // With room for a screen a little larger (the page's last row, a resize).
+    const auto wiecej = [](int a, int b) { return (std::max(a, b) + 63) / 64 * 64; };
+    bufor_ = QImage(wiecej(bufor_.width(), piksele.width()), wiecej(bufor_.height(), piksele.height()),
+                    QImage::Format_ARGB32_Premultiplied);
+    bufor_.fill(Qt::transparent);
+    klucz_ = {};
+}
+
 void RozciagnietyObraz::rysuj(QPainter& p, const QImage& obraz, QRect okno, double skalaObrazu, double skala, QRect widac,
                               qreal dpr)
 {
@@ -48,9 +61,8 @@ void RozciagnietyObraz::rysuj(QPainter& p, const QImage& obraz, QRect okno, doub
         return;
     }
     const Klucz k{obraz.cacheKey(), okno, skalaObrazu, skala, widac, dpr};
-    if (!(k == klucz_) || bufor_.size() != widac.size()) {
-        if (bufor_.size() != widac.size() || bufor_.format() != QImage::Format_ARGB32_Premultiplied)
-            bufor_ = QImage(widac.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!(k == klucz_)) {
+        przygotuj(widac.size());
         // Each pixel on screen takes the source's pixel under its centre.
         const double r = skalaObrazu / skala;
         std::vector<int> kolumny(size_t(widac.width()));
@@ -83,7 +95,7 @@ void RozciagnietyObraz::rysuj(QPainter& p, const QImage& obraz, QRect okno, doub
         ++rozciagniete_;
     }
     bufor_.setDevicePixelRatio(dpr);
-    p.drawImage(QPointF(widac.topLeft()) / dpr, bufor_);
+    p.drawImage(QPointF(widac.topLeft()) / dpr, bufor_, QRectF(QPointF(0, 0), QSizeF(widac.size())));
 }
 
 std::optional<QRect> oknoObrazu(QSize strona, QRect widac, qint64 maksStrony, qint64 maksOkna)

@@ -40,6 +40,9 @@ public:
     // shown at `skala`) is on screen; `dpr` is the ratio of both. The buffer stays once the
     // sharp picture is there: the next zoom's first frame writes into pages already mapped.
     void rysuj(QPainter& p, const QImage& obraz, QRect okno, double skalaObrazu, double skala, QRect widac, qreal dpr);
+    // Makes the buffer ready for a screen of `piksele` (its memory written once), away from a
+    // frame: the first stretch then costs no fresh memory.
+    void przygotuj(QSize piksele);
     // How many times a picture was stretched (tests).
     int rozciagniete() const { return rozciagniete_; }
 
@@ -54,7 +57,7 @@ private:
         bool operator==(const Klucz&) const = default;
     };
     Klucz klucz_;
-    QImage bufor_;  // its top-left corner at widac's
+    QImage bufor_;  // its top-left corner at widac's; of the largest screen met
     int rozciagniete_ = 0;
 };
 

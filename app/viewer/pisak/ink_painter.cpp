@@ -484,8 +484,11 @@ void InkPainter::przyjmij(ObrazKresek&& o)
     }
     const UstawieniaObrazuKresek u = o.ustawienia();
     const bool calaStrona = o.okno().size() == u.piksele;
-    przyjmijObraz(calaStrona ? obrazy_ : okna_, u.strona, std::move(o), chciane_.value(u.strona), u.piksele, ++klatka_,
+    const ChcianyObraz chciany = chciane_.value(u.strona);
+    przyjmijObraz(calaStrona ? obrazy_ : okna_, u.strona, std::move(o), chciany, u.piksele, ++klatka_,
                   calaStrona ? kMaksPikseliObrazu : kMaksPikseliOkna);
+    // Between frames: the next zoom step's stand-in finds its buffer ready.
+    rozciagniety_.przygotuj(chciany.widac.size());
     if (odswiez)
         odswiez();
 }
