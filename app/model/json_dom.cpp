@@ -285,25 +285,21 @@ int najkrotszeCyfryDokladnie(double d, uint64_t& cyfry, int& wykladnik10)
         wGore = wGore || r == l;
     } else {
         int ostatniaUsunieta = 0;
-        while (g / 10 > l / 10) {
-            lCaly &= l % 10 == 0;
+        const auto usunCyfre = [&] {
             rCaly &= ostatniaUsunieta == 0;
             ostatniaUsunieta = static_cast<int>(r % 10);
             r /= 10;
             g /= 10;
             l /= 10;
             ++usuniete;
+        };
+        while (g / 10 > l / 10) {
+            lCaly &= l % 10 == 0;
+            usunCyfre();
         }
-        if (lCaly) {
-            while (l % 10 == 0) {
-                rCaly &= ostatniaUsunieta == 0;
-                ostatniaUsunieta = static_cast<int>(r % 10);
-                r /= 10;
-                g /= 10;
-                l /= 10;
-                ++usuniete;
-            }
-        }
+        if (lCaly)
+            while (l % 10 == 0)
+                usunCyfre();
         if (rCaly && ostatniaUsunieta == 5 && r % 2 == 0)
             ostatniaUsunieta = 4;  // exactly half way: to the even digit
         wGore = (r == l && !lCaly) || ostatniaUsunieta >= 5;
