@@ -557,6 +557,25 @@ QImage rozciagnietaKresek(InkPainter& bez, double stary, const KadrKresek& k)
     return img;
 }
 
+// The sample strokes with a painter of pictures, painted sharp at each of `przed` in turn, and
+// one that paints directly, to compare with.
+struct ScenaKresek {
+    struct PlanZKreskami : FalszywyPlanPisaka {
+        PlanZKreskami() { planKresek(*this); }
+    };
+    PlanZKreskami plan;
+    Pisak pisak{plan};
+    TrybyWidoku tryby;
+    InkPainter w{plan, pisak, tryby};
+    InkPainter bez{plan, pisak, tryby};
+    explicit ScenaKresek(const std::vector<KadrKresek>& przed)
+    {
+        bez.bezObrazow = true;
+        for (const KadrKresek& k : przed)
+            doOstrej(w, k);
+    }
+};
+
 // Right after a zoom step the frame shows the picture of the zoom left stretched, never blank;
 // the frames until the sharp picture comes show the same, stretched once, and follow a change of
 // the strokes or a pan; then the sharp frame is as if painted directly.
@@ -578,15 +597,10 @@ TEST(InkPainter, ZoomStepShowsTheOldPictureStretchedUntilSharp)
     };
     for (const Przypadek& c : przypadki) {
         SCOPED_TRACE(c.nazwa);
-        FalszywyPlanPisaka plan;
-        planKresek(plan);
-        Pisak pisak(plan);
-        TrybyWidoku tryby;
-        InkPainter w(plan, pisak, tryby);
-        InkPainter bez(plan, pisak, tryby);
-        bez.bezObrazow = true;
-        for (const KadrKresek& k : c.przed)
-            doOstrej(w, k);
+        ScenaKresek scena(c.przed);
+        FalszywyPlanPisaka& plan = scena.plan;
+        InkPainter& w = scena.w;
+        InkPainter& bez = scena.bez;
         const double stary = c.przed.back().zoom;
         const int rozciagnietePrzed = w.rozciagniete();
 
@@ -646,15 +660,9 @@ TEST(InkPainter, ZoomStepDrawsWhatIsOnScreenFirst)
     };
     for (const Przypadek& c : przypadki) {
         SCOPED_TRACE(c.nazwa);
-        FalszywyPlanPisaka plan;
-        planKresek(plan);
-        Pisak pisak(plan);
-        TrybyWidoku tryby;
-        InkPainter w(plan, pisak, tryby);
-        InkPainter bez(plan, pisak, tryby);
-        bez.bezObrazow = true;
-        for (const KadrKresek& k : c.przed)
-            doOstrej(w, k);
+        ScenaKresek scena(c.przed);
+        InkPainter& w = scena.w;
+        InkPainter& bez = scena.bez;
         klatkaKresek(w, c.kadr);
         EXPECT_FALSE(w.ostry());
         w.czekaj();
